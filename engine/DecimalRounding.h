@@ -1,0 +1,28 @@
+// Rounding of decimal numbers written as text, done on the characters so
+// that no binary floating-point error can creep into a coordinate.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tarvilo {
+
+// Rounds `text` to `places` digits after the "." (halves away from zero) and
+// returns the new text. Only 1, 2 and 3 take effect; any other `places`
+// gives the text back unchanged. Throws EConvertError when a part of the
+// text that must be read as a whole number is not one.
+std::string RoundDecimalText(std::string_view text, int places);
+
+// The same, writing the result into `out` (its capacity is reused, so a
+// caller that keeps `out` across calls allocates nothing per value).
+void RoundDecimalText(std::string_view text, int places, std::string& out);
+
+// Reads a whole number the way values are read here: spaces (code 32 only),
+// an optional sign and decimal digits within the signed 32-bit range, or,
+// with no sign, a "$", "x", "X", "0x" or "0X" prefix and at most eight
+// significant hexadecimal digits. Nothing may follow. Returns false when the
+// text is not such a number.
+bool ReadWholeNumber(std::string_view text, std::int32_t& value);
+
+} // namespace tarvilo
