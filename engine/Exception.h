@@ -9,7 +9,7 @@ namespace tarvilo {
 
 // The general error: carries a message meant for the user, shown as it stands.
 class Exception : public std::exception {
-public:
+  public:
     explicit Exception(std::string message) : Message(std::move(message)) {}
     const char* what() const noexcept override { return Message.c_str(); }
 
@@ -18,7 +18,7 @@ public:
 
 // A text that had to be read as a whole number and was not one.
 class EConvertError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 

@@ -8,7 +8,7 @@
 namespace tarvilo {
 
 class FileHandle {
-public:
+  public:
     FileHandle() = default;
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
@@ -31,7 +31,7 @@ public:
     // False if closing reported an error (a late write error, for example).
     bool Close();
 
-private:
+  private:
     int Fd_ = -1;
 };
 

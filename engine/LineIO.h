@@ -16,7 +16,7 @@ namespace tarvilo {
 // is dropped (any other CR is data); byte 26 ends the input; a failed read
 // ends it too, and is remembered so that the pass can report it.
 class LineReader {
-public:
+  public:
     static constexpr std::size_t BufferSize = 256 * 1024;
 
     LineReader() = default;
@@ -39,7 +39,7 @@ public:
 
     bool Failed() const { return Failed_; }
 
-private:
+  private:
     bool ReadLineSlow(std::string_view& line);
     bool Refill();
 
@@ -47,7 +47,7 @@ private:
     std::vector<char> Buffer_;
     const char* Pos_ = nullptr; // next unread byte
     const char* End_ = nullptr; // end of the valid bytes in Buffer_
-    bool Exhausted_ = false;     // no byte will come from the file any more
+    bool Exhausted_ = false;    // no byte will come from the file any more
     bool Failed_ = false;
 };
 
@@ -55,7 +55,7 @@ private:
 // failed write is remembered and every later write is refused, so a full
 // disk can never pass for a finished copy.
 class LineWriter {
-public:
+  public:
     static constexpr std::size_t BufferSize = 256 * 1024;
 
     LineWriter() = default;
@@ -89,7 +89,7 @@ public:
     bool Close();
     bool Failed() const { return Failed_; }
 
-private:
+  private:
     bool WriteLineSlow(std::string_view line);
     bool Flush();
     bool WriteRaw(const char* data, std::size_t size);

@@ -1,0 +1,213 @@
+#include "engine/CorrectionPass.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace tarvilo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::RunOn;
+using test::ScratchDir;
+using test::WithCrLf;
+using test::WriteFile;
+
+FixOptions NoFixes() {
+    FixOptions options;
+    options.FixPolylines = false;
+    options.FixLines = false;
+    return options;
+}
+
+constexpr std::string_view Drawing = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n"
+                                     "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"
+                                     "  0\nCIRCLE\n  8\n0\n 10\n1.23456\n 40\n5.0\n"
+                                     "  0\nLWPOLYLINE\n 90\n        2\n 70\n     1\n 10\n1.2345\n"
+                                     " 20\n2.3456\n  0\nENDSEC\n  0\nEOF\n";
+
+TEST(CorrectionPassTest, OpeningFailuresAreReportedAndNeverHarmTheInput) {
+    ScratchDir dir;
+    std::string input = dir.Path("plan.dxf");
+    std::string output = dir.Path("plan_fix.dxf");
+    WriteFile(input, Drawing);
+
+    // A missing input empties an older output and leaves it there.
+    WriteFile(output, "older copy");
+    EXPECT_EQ(RunCorrectionPass(dir.Path("missing.dxf"), output, {}), FixOutcome::InputOpenFailed);
+    EXPECT_TRUE(fs::exists(output));
+    EXPECT_EQ(ReadFile(output), "");
+
+    // A folder is not a drawing.
+    fs::create_directory(dir.Path("folder.dxf"));
+    EXPECT_EQ(RunCorrectionPass(dir.Path("folder.dxf"), output, {}), FixOutcome::InputOpenFailed);
+    EXPECT_EQ(RunCorrectionPass("", output, {}), FixOutcome::InputOpenFailed);
+
+    // An output that cannot be opened wins over a missing input.
+    for (const std::string& badOutput : {dir.Path("folder.dxf"), dir.Path("no/such/folder.dxf")}) {
+        EXPECT_EQ(RunCorrectionPass(input, badOutput, {}), FixOutcome::OutputOpenFailed);
+        EXPECT_EQ(RunCorrectionPass(dir.Path("missing.dxf"), badOutput, {}),
+                  FixOutcome::OutputOpenFailed);
+    }
+
+    // An output path that reaches the input through a link must not empty it.
+    fs::create_symlink(input, dir.Path("symlink.dxf"));
+    fs::create_hard_link(input, dir.Path("hardlink.dxf"));
+    EXPECT_EQ(RunCorrectionPass(input, dir.Path("symlink.dxf"), {}), FixOutcome::OutputOpenFailed);
+    EXPECT_EQ(RunCorrectionPass(input, dir.Path("hardlink.dxf"), {}), FixOutcome::OutputOpenFailed);
+    EXPECT_EQ(RunCorrectionPass(input, input, {}), FixOutcome::OutputOpenFailed);
+    EXPECT_EQ(ReadFile(input), Drawing);
+}
+
+TEST(CorrectionPassTest, WithFixesOffTheCopyIsTheInputWithCrLfUpToEof) {
+    // LF in, CR LF out; trailing bytes after "EOF" are not copied.
+    std::string tail = "\n\nstray bytes\n";
+    auto [outcome, output] = RunOn(std::string(Drawing) + tail, NoFixes());
+    EXPECT_EQ(outcome, FixOutcome::Completed);
+    EXPECT_EQ(output, WithCrLf(Drawing));
+
+    // A CR LF input comes out byte for byte; a lone CR stays in its line.
+    std::string crlf = WithCrLf(Drawing);
+    crlf.insert(crlf.find("AC1015"), "\r");
+    EXPECT_EQ(RunOn(crlf, NoFixes()).Output, crlf);
+}
+
+TEST(CorrectionPassTest, TheFirstMarkersFoundDecide) {
+    struct Case {
+        const char* Name;
+        std::string Input;
+        FixOutcome Outcome;
+        std::string Output; // as LF text; the pass writes it with CR LF
+    } cases[] = {
+        {"EOF before ENTITIES", "  0\nSECTION\n  2\nEOF\n  0\nENTITIES\n",
+         FixOutcome::NoEntitiesSection, "  0\nSECTION\n  2\nEOF\n"},
+        {"input ends in the header", "  0\nSECTION\n  2\nHEADER", FixOutcome::NoEntitiesSection,
+         "  0\nSECTION\n  2\nHEADER\n"},
+        {"near-markers are data", "ENTITIES \nentities\n  0 \n0\nEOF \n",
+         FixOutcome::NoEntitiesSection, "ENTITIES \nentities\n  0 \n0\nEOF \n"},
+        // A layer named ENTITIES starts the section early; the real one then
+        // goes through the tail copy untouched.
+        {"ENTITIES decoy",
+         "  8\nENTITIES\n  0\nLAYER\n  0\nENDSEC\n  0\nLWPOLYLINE\n 70\n     1\n"
+         " 10\n1.2345\n  0\nEOF\n",
+         FixOutcome::Completed,
+         "  8\nENTITIES\n  0\nLAYER\n  0\nENDSEC\n  0\nLWPOLYLINE\n 70\n     1\n 10\n1.2345\n  "
+         "0\nEOF\n"},
+        // An empty section: ENDSEC is taken as a type, and the loop works on
+        // through the next section to an ENDSEC that follows a "  0".
+        {"empty section",
+         "ENTITIES\n  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS\n  0\nLINE\n 10\n1.23456\n"
+         "  0\nENDSEC\n  0\nEOF\n",
+         FixOutcome::Completed,
+         "ENTITIES\n  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS\n  0\nLINE\n 10\n1.235\n  0\nENDSEC\n  "
+         "0\nEOF\n"},
+        // A value "  0" ends a copied entity; the next line is a type.
+        {"value line reads '  0'",
+         "ENTITIES\n  0\nTEXT\n  1\n  0\nLINE\n 10\n1.23456\n  0\nENDSEC\nEOF\n",
+         FixOutcome::Completed,
+         "ENTITIES\n  0\nTEXT\n  1\n  0\nLINE\n 10\n1.235\n  0\nENDSEC\nEOF\n"},
+        {"no EOF after ENDSEC", "ENTITIES\n  0\nPOINT\n  0\nENDSEC\n  0\nSECTION",
+         FixOutcome::Completed, "ENTITIES\n  0\nPOINT\n  0\nENDSEC\n  0\nSECTION\n"},
+        {"byte 26 ends the input", std::string("ENTITIES\n  0\nPOINT\n  0\nENDSEC\n\x1a  0\nEOF\n"),
+         FixOutcome::Completed, "ENTITIES\n  0\nPOINT\n  0\nENDSEC\n"},
+    };
+    FixOptions lines;
+    lines.FixLines = true;
+    for (const Case& c : cases) {
+        auto [outcome, output] = RunOn(c.Input, lines);
+        EXPECT_EQ(outcome, c.Outcome) << c.Name;
+        EXPECT_EQ(output, WithCrLf(c.Output)) << c.Name;
+    }
+}
+
+// Input that stops inside the entity section: the pass ends, says so, and
+// writes every line it read (rounded where already decided), except those
+// of a closed polyline it was removing.
+TEST(CorrectionPassTest, InputThatEndsInsideTheEntitySectionIsReportedWithNothingLost) {
+    struct Case {
+        const char* Name;
+        std::string Input;
+        std::string Output;
+    } cases[] = {
+        {"right after ENTITIES", "ENTITIES\n", "ENTITIES\n"},
+        {"at the entity start", "ENTITIES\n  0", "ENTITIES\n  0\n"},
+        {"inside a copied entity", "ENTITIES\n  0\nCIRCLE\n 40\n1.23456",
+         "ENTITIES\n  0\nCIRCLE\n 40\n1.23456\n"},
+        {"polyline head with no 70", "ENTITIES\n  0\nLWPOLYLINE\n 10\n1.23456\n  0\nLINE\n 10\n2.5",
+         "ENTITIES\n  0\nLWPOLYLINE\n 10\n1.23456\n  0\nLINE\n 10\n2.5\n"},
+        {"polyline without its flag line", "ENTITIES\n  0\nLWPOLYLINE\n 70",
+         "ENTITIES\n  0\nLWPOLYLINE\n 70\n"},
+        {"inside a polyline body", "ENTITIES\n  0\nLWPOLYLINE\n 70\n     0\n 10\n1.23456\n 20",
+         "ENTITIES\n  0\nLWPOLYLINE\n 70\n     0\n 10\n1.23\n 20\n"},
+        {"inside a closed polyline", "ENTITIES\n  0\nLWPOLYLINE\n 70\n     1\n 10\n1.23456",
+         "ENTITIES\n  0\n"},
+        {"after an entity", "ENTITIES\n  0\nPOINT\n  0\n", "ENTITIES\n  0\nPOINT\n  0\n"},
+        {"group codes without blanks", "ENTITIES\n0\nLINE\n10\n1.5\n0\nENDSEC\n0\nEOF\n",
+         "ENTITIES\n0\nLINE\n10\n1.5\n0\nENDSEC\n0\nEOF\n"},
+    };
+    for (const Case& c : cases) {
+        auto [outcome, output] = RunOn(c.Input);
+        EXPECT_EQ(outcome, FixOutcome::UnexpectedEnd) << c.Name;
+        EXPECT_EQ(output, WithCrLf(c.Output)) << c.Name;
+    }
+}
+
+TEST(CorrectionPassTest, FailedWritesAndReadsAreNeverReportedAsSuccess) {
+    ScratchDir dir;
+    WriteFile(dir.Path("plan.dxf"), Drawing);
+    // /dev/full takes the open and refuses every write with "no space".
+    fs::create_symlink("/dev/full", dir.Path("full.dxf"));
+    EXPECT_EQ(RunCorrectionPass(dir.Path("plan.dxf"), dir.Path("full.dxf"), {}),
+              FixOutcome::OutputWriteFailed);
+    // Reading a process's memory from address 0 fails with an I/O error.
+    EXPECT_EQ(RunCorrectionPass("/proc/self/mem", dir.Path("out.dxf"), {}),
+              FixOutcome::InputReadFailed);
+    EXPECT_EQ(ReadFile(dir.Path("plan.dxf")), Drawing);
+}
+
+TEST(StatusTextTest, EveryOutcomeHasItsOwnText) {
+    struct Case {
+        FixOutcome Outcome;
+        std::string_view Text;
+    } cases[] = {
+        {FixOutcome::InputOpenFailed, "Ошибка открытия файла DXF для чтения"},
+        {FixOutcome::OutputOpenFailed, "Ошибка открытия файла DXF для записи"},
+        {FixOutcome::NoEntitiesSection, "В файле нет секции ENTITIES"},
+        {FixOutcome::Completed, "Завершено успешно"},
+        {FixOutcome::UnexpectedEnd, "Файл DXF обрывается до конца секции ENTITIES"},
+        {FixOutcome::OutputWriteFailed, "Ошибка записи в файл DXF"},
+        {FixOutcome::InputReadFailed, "Ошибка чтения файла DXF"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StatusText(c.Outcome), c.Text);
+}
+
+TEST(MakeOutputFileNameTest, DropsFourCharactersAndKeepsTheFolder) {
+    struct Case {
+        const char* Input;
+        const char* Output;
+    } cases[] = {
+        {"C:\\Work\\plan.dxf", "C:\\Work\\plan_fix.dxf"},
+        {"C:\\Work\\PLAN.DXF", "C:\\Work\\PLAN_fix.dxf"},
+        {"C:\\Work\\plan.old.dxf", "C:\\Work\\plan.old_fix.dxf"},
+        {"C:\\Work\\drawing", "C:\\Work\\dra_fix.dxf"},
+        {"C:\\Work\\a.d", "C:\\Work\\a.d_fix.dxf"},
+        {"C:\\Work\\ab.d", "C:\\Work\\_fix.dxf"},
+        {"C:plan.dxf", "C:plan_fix.dxf"},
+        {"plan.dxf", "plan_fix.dxf"},
+        {"", "_fix.dxf"},
+        {"/home/user/plan.dxf", "/home/user/plan_fix.dxf"},
+        {"/home/user.d/ab", "/home/user.d/ab_fix.dxf"},
+        {"/tmp/a\\b/c.dxf", "/tmp/a\\b/c_fix.dxf"},
+        {"/srv/чертёж.dxf", "/srv/чертёж_fix.dxf"},
+        {"/srv/чертёж", "/srv/че_fix.dxf"}, // whole characters, never half of one
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeOutputFileName(c.Input), c.Output) << c.Input;
+}
+
+} // namespace
+} // namespace tarvilo

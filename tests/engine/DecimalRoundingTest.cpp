@@ -1,0 +1,143 @@
+#include "engine/DecimalRounding.h"
+#include "engine/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace tarvilo {
+namespace {
+
+struct RoundingCase {
+    const char* Text;
+    int Places;
+    const char* Result;      // null when a conversion error is expected
+    const char* FailingText; // the text the error names
+};
+
+std::ostream& operator<<(std::ostream& os, const RoundingCase& c) {
+    return os << "'" << c.Text << "' at " << c.Places;
+}
+
+class RoundDecimalTextTest : public ::testing::TestWithParam<RoundingCase> {};
+
+TEST_P(RoundDecimalTextTest, RoundsOrNamesTheFailingText) {
+    const RoundingCase& c = GetParam();
+    if (c.Result != nullptr) {
+        EXPECT_EQ(RoundDecimalText(c.Text, c.Places), c.Result);
+        return;
+    }
+    try {
+        std::string got = RoundDecimalText(c.Text, c.Places);
+        ADD_FAILURE() << "expected a conversion error, got '" << got << "'";
+    } catch (const EConvertError& error) {
+        EXPECT_EQ(error.Message,
+                  std::string("'") + c.FailingText + "' is not a valid integer value");
+    }
+}
+
+// The reference table: halves up on the digits, carry into the integer part,
+// the integer part otherwise copied as written.
+INSTANTIATE_TEST_SUITE_P(
+    ReferenceTable, RoundDecimalTextTest,
+    ::testing::Values(
+        RoundingCase{"12.3456", 2, "12.35", nullptr}, RoundingCase{"12.344", 2, "12.34", nullptr},
+        RoundingCase{"12.345", 2, "12.35", nullptr}, RoundingCase{"1.25", 1, "1.3", nullptr},
+        RoundingCase{"2.675", 2, "2.68", nullptr}, RoundingCase{"1.23456789", 3, "1.235", nullptr},
+        RoundingCase{"12.3", 3, "12.300", nullptr}, RoundingCase{"1.5", 2, "1.50", nullptr},
+        RoundingCase{"100.0", 3, "100.000", nullptr}, RoundingCase{"0.04", 1, "0.0", nullptr},
+        RoundingCase{"0.05", 1, "0.1", nullptr}, RoundingCase{"1.005", 2, "1.01", nullptr},
+        RoundingCase{"0.0005", 3, "0.001", nullptr}, RoundingCase{"12.95", 1, "13.0", nullptr},
+        RoundingCase{"9.9994", 3, "9.999", nullptr}, RoundingCase{"9.9995", 3, "10.000", nullptr},
+        RoundingCase{"99.996", 2, "100.00", nullptr}, RoundingCase{"-5.94", 1, "-5.9", nullptr},
+        RoundingCase{"-5.25", 1, "-5.3", nullptr}, RoundingCase{"-5.96", 1, "-6.0", nullptr},
+        RoundingCase{"-12.995", 2, "-13.00", nullptr}, RoundingCase{"-0.96", 1, "-1.0", nullptr},
+        RoundingCase{"-0.04", 1, "-0.0", nullptr}, RoundingCase{"007.94", 1, "007.9", nullptr},
+        RoundingCase{"007.96", 1, "8.0", nullptr}, RoundingCase{" 7.94", 1, " 7.9", nullptr},
+        RoundingCase{" 7.96", 1, "8.0", nullptr}, RoundingCase{"+4.99", 2, "+4.99", nullptr},
+        RoundingCase{"+4.99", 1, "5.0", nullptr}, RoundingCase{".5", 2, ".50", nullptr},
+        RoundingCase{"2147483647.96", 1, "2147483648.0", nullptr},
+        RoundingCase{"12.3456", 0, "12.3456", nullptr},
+        RoundingCase{"12.3456", 4, "12.3456", nullptr}, RoundingCase{"12.", 1, nullptr, ""},
+        RoundingCase{".96", 1, nullptr, ""}, RoundingCase{"-.96", 1, nullptr, "-"},
+        RoundingCase{"1.2.3", 1, nullptr, "2."},
+        RoundingCase{"2147483648.96", 1, nullptr, "2147483648"},
+        RoundingCase{"1.5 ", 2, nullptr, "5 0"}));
+
+// Carries read the integer part by the whole-number rule: sign and spaces
+// are understood, the sum never overflows.
+INSTANTIATE_TEST_SUITE_P(
+    Carry, RoundDecimalTextTest,
+    ::testing::Values(
+        RoundingCase{"-0.99", 1, "-1.0", nullptr}, RoundingCase{"+0.99", 1, "1.0", nullptr},
+        RoundingCase{"-2147483648.99", 1, "-2147483649.0", nullptr},
+        RoundingCase{"  -3.999", 2, "-4.00", nullptr}, RoundingCase{"$1F.99", 1, "32.0", nullptr},
+        RoundingCase{"0x10.99", 1, "17.0", nullptr}, RoundingCase{"1 .99", 1, nullptr, "1 "},
+        RoundingCase{"-2147483649.99", 1, nullptr, "-2147483649"}));
+
+// Values without a point are whole numbers; exponents are applied before
+// rounding so that the value is never silently changed.
+INSTANTIATE_TEST_SUITE_P(
+    WholeAndExponent, RoundDecimalTextTest,
+    ::testing::Values(
+        RoundingCase{"5", 1, "5.0", nullptr}, RoundingCase{" -12", 3, " -12.000", nullptr},
+        RoundingCase{"+0", 2, "+0.00", nullptr},
+        RoundingCase{"123456789012345678901", 1, "123456789012345678901.0", nullptr},
+        RoundingCase{"", 1, nullptr, ""}, RoundingCase{"abc", 2, nullptr, "abc"},
+        RoundingCase{"12 ", 2, nullptr, "12 "}, RoundingCase{"1.5E+02", 2, "150.00", nullptr},
+        RoundingCase{"-1.234E-05", 3, "-0.000", nullptr}, RoundingCase{"1e-05", 2, "0.00", nullptr},
+        RoundingCase{"2.5E-1", 1, "0.3", nullptr}, RoundingCase{" +.5e1", 1, " +5.0", nullptr},
+        RoundingCase{"0012.5e1", 1, "125.0", nullptr},
+        RoundingCase{"9.9996E+00", 3, "10.000", nullptr},
+        RoundingCase{"4.440892098500626E-17", 3, "0.000", nullptr},
+        RoundingCase{"1E+20", 1, "100000000000000000000.0", nullptr},
+        RoundingCase{"1E+100", 1, nullptr, "1E+100"},
+        RoundingCase{"1.5E-100", 2, nullptr, "1.5E-100"}, RoundingCase{"1.5E", 2, nullptr, "5E0"},
+        RoundingCase{"E5", 2, nullptr, "E5"}));
+
+TEST(ReadWholeNumberTest, AcceptsDecimalAndHexadecimalForms) {
+    struct Case {
+        const char* Text;
+        std::optional<std::int32_t> Value;
+    } cases[] = {
+        {"0", 0},
+        {"  +42", 42},
+        {"-2147483648", INT32_MIN},
+        {"2147483647", INT32_MAX},
+        {"0007", 7},
+        {"$ff", 255},
+        {"x1A", 26},
+        {"0X7fffffff", INT32_MAX},
+        {"$FFFFFFFF", -1},
+        {"$000000001", 1},
+        {"$123456789", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"1 ", std::nullopt},
+        {"\t1", std::nullopt},
+        {"-$1", std::nullopt},
+        {"0x", std::nullopt},
+        {"1.0", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::int32_t value = 12345;
+        bool ok = ReadWholeNumber(c.Text, value);
+        EXPECT_EQ(ok, c.Value.has_value()) << "'" << c.Text << "'";
+        if (ok && c.Value) {
+            EXPECT_EQ(value, *c.Value) << "'" << c.Text << "'";
+        }
+    }
+}
+
+TEST(RoundDecimalTextTest, ReusesTheCallersBuffer) {
+    std::string out = "left over from an earlier, much longer value";
+    RoundDecimalText("1.25", 1, out);
+    EXPECT_EQ(out, "1.3");
+    RoundDecimalText("-7.5", 3, out);
+    EXPECT_EQ(out, "-7.500");
+}
+
+} // namespace
+} // namespace tarvilo

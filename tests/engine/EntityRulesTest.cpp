@@ -1,0 +1,151 @@
+#include "engine/EntityRules.h"
+#include "TestFiles.h"
+#include "engine/Exception.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvilo {
+namespace {
+
+using test::ReadFile;
+using test::RunOn;
+using test::ScratchDir;
+using test::WithCrLf;
+using test::WriteFile;
+
+// Wraps the lines of an entity section in the smallest drawing around it.
+std::string Section(std::string_view entities) {
+    return "ENTITIES\n" + std::string(entities) + "ENDSEC\n  0\nEOF\n";
+}
+
+FixOptions Options(bool deleteClosed, int polylinePlaces, int linePlaces) {
+    FixOptions options;
+    options.DeleteClosed = deleteClosed;
+    options.FixPolylines = polylinePlaces > 0;
+    options.PolylinePlaces = polylinePlaces;
+    options.FixLines = linePlaces > 0;
+    options.LinePlaces = linePlaces;
+    return options;
+}
+
+TEST(EntityRulesTest, WorkedExample) {
+    const std::string input =
+        "ENTITIES\n"
+        "  0\nLWPOLYLINE\n  8\n0\n 90\n        1\n 70\n     1\n 10\n1.5\n 20\n2.5\n"
+        "  0\nLWPOLYLINE\n  8\n0\n 90\n        1\n 70\n     0\n 43\n0.0\n"
+        " 10\n10.1234\n 20\n20.5678\n 40\n0.1234\n"
+        "  0\nLINE\n  8\n0\n 10\n5.1234\n 20\n7.98765\n 30\n0.0\n 11\n10.5\n"
+        " 21\n0.0\n 31\n0.0\n  0\nENDSEC\n";
+    const std::string expected =
+        "ENTITIES\n"
+        "  0\nLWPOLYLINE\n  8\n0\n 90\n        1\n 70\n     0\n 43\n0.00\n"
+        " 10\n10.12\n 20\n20.57\n 40\n0.1234\n"
+        "  0\nLINE\n  8\n0\n 10\n5.123\n 20\n7.988\n 30\n0.000\n 11\n10.500\n"
+        " 21\n0.000\n 31\n0.000\n  0\nENDSEC\n";
+    auto [outcome, output] = RunOn(WithCrLf(input), Options(true, 2, 3));
+    EXPECT_EQ(outcome, FixOutcome::Completed);
+    EXPECT_EQ(output, WithCrLf(expected));
+}
+
+TEST(EntityRulesTest, OnlyTheExactClosedMarkRemovesAPolyline) {
+    const std::string after = "  0\nPOINT\n 10\n1.23456\n  0\n";
+    struct Case {
+        const char* Name;
+        std::string Flag;
+        bool Removed;
+    } cases[] = {
+        {"closed", "     1", true},
+        {"open", "     0", false},
+        {"closed bit among others", "   129", false},
+        {"unpadded", "1", false},
+        {"four blanks", "    1", false},
+        {"six blanks", "      1", false},
+        {"trailing blank", "     1 ", false},
+    };
+    for (const Case& c : cases) {
+        std::string polyline = "LWPOLYLINE\n 70\n" + c.Flag + "\n 10\n1.23456\n  0\n";
+        // As the first entity, and as a later one.
+        std::string first = Section("  0\n" + polyline + "POINT\n  0\n");
+        std::string later = Section(after + polyline + "POINT\n  0\n");
+        std::string keptPolyline = "LWPOLYLINE\n 70\n" + c.Flag + "\n 10\n1.23\n  0\n";
+        std::string firstExpected =
+            Section(c.Removed ? "  0\nPOINT\n  0\n" : "  0\n" + keptPolyline + "POINT\n  0\n");
+        std::string laterExpected =
+            Section(c.Removed ? after + "POINT\n  0\n" : after + keptPolyline + "POINT\n  0\n");
+        EXPECT_EQ(RunOn(first, Options(true, 2, 0)).Output, WithCrLf(firstExpected)) << c.Name;
+        EXPECT_EQ(RunOn(later, Options(true, 2, 0)).Output, WithCrLf(laterExpected)) << c.Name;
+    }
+}
+
+TEST(EntityRulesTest, ClosedPolylinesInARowLeaveExactlyOneZeroBeforeWhatFollows) {
+    std::string closed = "LWPOLYLINE\n 70\n     1\n 10\n1.0\n  0\n";
+    auto [outcome, output] =
+        RunOn(Section("  0\n" + closed + closed + closed), Options(true, 2, 0));
+    EXPECT_EQ(outcome, FixOutcome::Completed);
+    EXPECT_EQ(output, WithCrLf(Section("  0\n")));
+
+    // Kept and rounded when removal is off; untouched when polylines are not fixed.
+    std::string one = Section("  0\n" + closed);
+    EXPECT_EQ(RunOn(one, Options(false, 1, 0)).Output,
+              WithCrLf(Section("  0\nLWPOLYLINE\n 70\n     1\n 10\n1.0\n  0\n")));
+    EXPECT_EQ(RunOn(one, Options(true, 0, 0)).Output, WithCrLf(one));
+}
+
+TEST(EntityRulesTest, RoundsOnlyTheValuesAfterItsCodes) {
+    struct Case {
+        const char* Name;
+        std::string Input;
+        std::string Expected;
+    } cases[] = {
+        {"polyline head is not rounded",
+         "  0\nLWPOLYLINE\n 10\n1.23456\n 43\n0.55555\n 70\n     0\n 10\n1.23456\n  0\n",
+         "  0\nLWPOLYLINE\n 10\n1.23456\n 43\n0.55555\n 70\n     0\n 10\n1.23\n  0\n"},
+        {"polyline codes",
+         "  0\nLWPOLYLINE\n 70\n     0\n 43\n0.555\n 40\n0.555\n 41\n0.555\n"
+         " 42\n0.555\n 30\n0.555\n 11\n0.555\n 20\n-0.555\n  0\n",
+         "  0\nLWPOLYLINE\n 70\n     0\n 43\n0.56\n 40\n0.555\n 41\n0.555\n"
+         " 42\n0.555\n 30\n0.555\n 11\n0.555\n 20\n-0.56\n  0\n"},
+        {"line codes",
+         "  0\nLINE\n 10\n1.0005\n 20\n1.0005\n 30\n1.0005\n 11\n1.0005\n 21\n1.0005\n"
+         " 31\n1.0005\n 40\n1.0005\n 43\n1.0005\n  0\n",
+         "  0\nLINE\n 10\n1.001\n 20\n1.001\n 30\n1.001\n 11\n1.001\n 21\n1.001\n"
+         " 31\n1.001\n 40\n1.0005\n 43\n1.0005\n  0\n"},
+        {"codes in other forms", "  0\nLINE\n10\n1.0005\n 10 \n1.0005\n  10\n1.0005\n  0\n",
+         "  0\nLINE\n10\n1.0005\n 10 \n1.0005\n  10\n1.0005\n  0\n"},
+        {"a code as value is rounded, not read as a code", "  0\nLINE\n 10\n 20\n1.0005\n  0\n",
+         "  0\nLINE\n 10\n 20.000\n1.0005\n  0\n"},
+        {"a layer named like a code", "  0\nLINE\n  8\n 10\n1.0005\n  0\n",
+         "  0\nLINE\n  8\n 10\n1.001\n  0\n"},
+        {"a value '  0' ends the entity", "  0\nLINE\n 10\n  0\nLINE\n 10\n1.0005\n  0\n",
+         "  0\nLINE\n 10\n  0.000\nLINE\n 10\n1.001\n  0\n"},
+        {"polyline with no 70 swallows what follows into its head",
+         "  0\nLWPOLYLINE\n 10\n1.23456\n  0\nLINE\n 70\n     0\n 10\n1.23456\n  0\n",
+         "  0\nLWPOLYLINE\n 10\n1.23456\n  0\nLINE\n 70\n     0\n 10\n1.23\n  0\n"},
+        {"and drops it all when its flag is closed",
+         "  0\nPOINT\n  0\nLWPOLYLINE\n  0\nLINE\n 70\n     1\n 10\n1.0\n  0\nPOINT\n  0\n",
+         "  0\nPOINT\n  0\nPOINT\n  0\n"},
+    };
+    for (const Case& c : cases) {
+        auto [outcome, output] = RunOn(Section(c.Input), Options(true, 2, 3));
+        EXPECT_EQ(outcome, FixOutcome::Completed) << c.Name;
+        EXPECT_EQ(output, WithCrLf(Section(c.Expected))) << c.Name;
+    }
+}
+
+TEST(EntityRulesTest, ANonNumberStopsThePassAndKeepsWhatWasWritten) {
+    ScratchDir dir;
+    std::string input = WithCrLf(Section("  0\nLINE\n 10\n1.5\n 20\n1.2.3\n  0\n"));
+    WriteFile(dir.Path("in.dxf"), input);
+    FixOptions options = Options(true, 2, 1);
+    try {
+        RunCorrectionPass(dir.Path("in.dxf"), dir.Path("out.dxf"), options);
+        ADD_FAILURE() << "expected a conversion error";
+    } catch (const EConvertError& error) {
+        EXPECT_EQ(error.Message, "'2.' is not a valid integer value");
+    }
+    EXPECT_EQ(ReadFile(dir.Path("out.dxf")), WithCrLf("ENTITIES\n  0\nLINE\n 10\n1.5\n 20\n"));
+    EXPECT_EQ(ReadFile(dir.Path("in.dxf")), input);
+}
+
+} // namespace
+} // namespace tarvilo
