@@ -1,0 +1,223 @@
+// Fuzzes the whole correction pass. The first three bytes choose the
+// options, the rest is the drawing. Besides crashes and hangs it checks
+// properties that must hold for any input whatever:
+//  - every output line stands for one input line, so the output never
+//    outgrows the input by more than a CR LF per line, plus, where values
+//    may be rounded, the digits that rounding may add;
+//  - with both fixes off the output is a model copy of the input, computed
+//    here independently of the engine;
+//  - the header copy never depends on the options.
+#include "engine/CorrectionPass.h"
+#include "engine/Exception.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using tarvilo::FixOptions;
+using tarvilo::FixOutcome;
+
+// Places 0 and 4 must leave values untouched; the rest round.
+int PlacesFrom(std::uint8_t byte) {
+    // The digits '0' to '4' stand for themselves, so seeds stay readable.
+    static constexpr std::array<int, 8> Table = {0, 1, 2, 3, 4, 1, 2, 3};
+    return Table[byte & 7];
+}
+
+// The most a value line can grow when rounded: P zeros and a "." after a
+// whole number, or up to 99 digits moved out of an exponent.
+constexpr std::size_t MaxGrowthPerValue = 101 + 3;
+
+// The fuzzer may run several processes at once; each keeps its own files,
+// in memory where the machine offers it.
+struct ScratchFiles {
+    std::string In;
+    std::string Out;
+    ScratchFiles() {
+        const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        const std::string stem = std::string(dir) + "/tarvilo-fuzz-" + std::to_string(getpid());
+        In = stem + ".dxf";
+        Out = stem + "_fix.dxf";
+    }
+    ~ScratchFiles() {
+        unlink(In.c_str());
+        unlink(Out.c_str());
+    }
+};
+
+void Fail(const char* what) {
+    std::fprintf(stderr, "property violated: %s\n", what);
+    std::abort();
+}
+
+void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) Fail("cannot create the scratch input");
+    if (size != 0 && std::fwrite(data, 1, size, f) != size) Fail("cannot write the scratch input");
+    std::fclose(f);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::string bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) Fail("the output file is missing after a pass that opened it");
+    char block[65536];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0)
+        bytes.append(block, got);
+    std::fclose(f);
+    return bytes;
+}
+
+// The lines as the reader must see them: byte 26 ends the input, a CR right
+// before a LF belongs to the line end, every other CR is data.
+std::vector<std::string_view> SplitLines(std::string_view bytes) {
+    if (auto z = bytes.find('\x1a'); z != std::string_view::npos) bytes = bytes.substr(0, z);
+    std::vector<std::string_view> lines;
+    while (!bytes.empty()) {
+        const auto nl = bytes.find('\n');
+        if (nl == std::string_view::npos) {
+            lines.push_back(bytes);
+            break;
+        }
+        std::string_view line = bytes.substr(0, nl);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        bytes.remove_prefix(nl + 1);
+    }
+    return lines;
+}
+
+struct CopyModel {
+    FixOutcome Outcome;
+    std::size_t Lines;       // how many input lines the output holds, from the first
+    std::size_t HeaderLines; // of these, the ones up to and including "ENTITIES"
+};
+
+// How a pass that changes no entity walks the lines: it copies the header up
+// to "ENTITIES" (an "EOF" first means there is no entity section), takes two
+// untested lines to start the first entity, copies each entity up to its
+// "  0" line, looks for "ENDSEC" only in the line after that, and copies the
+// tail up to the first "EOF". Running out of lines inside the entity section
+// is reported as such, with every line read kept.
+CopyModel ModelCopyOnly(const std::vector<std::string_view>& lines) {
+    const std::size_t n = lines.size();
+    std::size_t i = 0;
+    for (; i < n; ++i) {
+        if (lines[i] == "EOF") return {FixOutcome::NoEntitiesSection, i + 1, i + 1};
+        if (lines[i] == "ENTITIES") break;
+    }
+    if (i == n) return {FixOutcome::NoEntitiesSection, n, n};
+    const std::size_t header = ++i;
+    if (n - i < 2) return {FixOutcome::UnexpectedEnd, n, header};
+    i += 2;
+    for (;;) {
+        while (i < n && lines[i] != "  0")
+            ++i;
+        if (i == n) return {FixOutcome::UnexpectedEnd, n, header};
+        if (++i == n) return {FixOutcome::UnexpectedEnd, n, header};
+        if (lines[i] == "ENDSEC") break;
+        ++i; // the next entity's type line is never taken for its end
+    }
+    for (++i; i < n; ++i)
+        if (lines[i] == "EOF") return {FixOutcome::Completed, i + 1, header};
+    return {FixOutcome::Completed, n, header};
+}
+
+std::string JoinCrLf(const std::vector<std::string_view>& lines, std::size_t count) {
+    std::string text;
+    for (std::size_t k = 0; k < count; ++k) {
+        text += lines[k];
+        text += "\r\n";
+    }
+    return text;
+}
+
+bool IsRoundingCode(std::string_view line) {
+    static constexpr std::array<std::string_view, 7> Codes = {" 10", " 20", " 30", " 11",
+                                                              " 21", " 31", " 43"};
+    for (auto code : Codes)
+        if (line == code) return true;
+    return false;
+}
+
+bool RoundsAnything(const FixOptions& o) {
+    auto effective = [](int places) { return places >= 1 && places <= 3; };
+    return (o.FixPolylines && effective(o.PolylinePlaces)) ||
+           (o.FixLines && effective(o.LinePlaces));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) return 0;
+    FixOptions options;
+    options.FixPolylines = (data[0] & 1) != 0;
+    options.FixLines = (data[0] & 2) != 0;
+    options.DeleteClosed = (data[0] & 4) != 0;
+    options.PolylinePlaces = PlacesFrom(data[1]);
+    options.LinePlaces = PlacesFrom(data[2]);
+    data += 3;
+    size -= 3;
+
+    static ScratchFiles files;
+    WriteFile(files.In, data, size);
+
+    bool converted = true;
+    FixOutcome outcome{};
+    try {
+        outcome = tarvilo::RunCorrectionPass(files.In, files.Out, options);
+    } catch (const tarvilo::EConvertError&) {
+        converted = false;
+    }
+    const std::string output = ReadFile(files.Out);
+
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const auto lines = SplitLines(input);
+    const CopyModel model = ModelCopyOnly(lines);
+
+    // Every output line ends in CR LF and none comes from nowhere.
+    std::size_t outputLines = 0;
+    for (std::size_t k = 0; k < output.size(); ++k) {
+        if (output[k] != '\n') continue;
+        if (k == 0 || output[k - 1] != '\r') Fail("a line feed without its carriage return");
+        ++outputLines;
+    }
+    if (!output.empty() && output.back() != '\n') Fail("the output ends inside a line");
+    if (outputLines > lines.size()) Fail("more output lines than input lines");
+
+    std::size_t bound = 0;
+    std::size_t values = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        bound += lines[k].size() + 2;
+        if (k > 0 && IsRoundingCode(lines[k - 1])) ++values;
+    }
+    if (RoundsAnything(options)) bound += values * MaxGrowthPerValue;
+    if (output.size() > bound) Fail("the output outgrew the input");
+
+    // The header copy knows nothing of the options.
+    const std::string header = JoinCrLf(lines, model.HeaderLines);
+    if (output.compare(0, header.size(), header) != 0) Fail("the header was not copied as read");
+    if (model.Outcome == FixOutcome::NoEntitiesSection) {
+        if (!converted || outcome != FixOutcome::NoEntitiesSection)
+            Fail("a drawing without an entity section was not reported so");
+        if (output != header) Fail("the output of a drawing without entities differs");
+    }
+
+    if (!options.FixPolylines && !options.FixLines) {
+        if (!converted) Fail("a conversion error with both fixes off");
+        if (outcome != model.Outcome) Fail("with both fixes off: unexpected outcome");
+        if (output != JoinCrLf(lines, model.Lines)) Fail("with both fixes off: output differs");
+    } else if (converted && outcome != FixOutcome::Completed &&
+               outcome != FixOutcome::NoEntitiesSection && outcome != FixOutcome::UnexpectedEnd) {
+        Fail("an outcome a local file in memory cannot give");
+    }
+    return 0;
+}
