@@ -1,0 +1,87 @@
+// The application object: owns Qt's application and the forms, runs the
+// event loop, and is the one place where errors that escape a handler end up.
+#pragma once
+
+#include "engine/Exception.h"
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QApplication;
+
+namespace widgets {
+
+class TForm;
+
+// Raised to end a handler quietly: the application drops it unseen.
+class EAbort : public tarvilo::Exception {
+  public:
+    EAbort() : Exception("Operation aborted") {}
+};
+
+class TApplication {
+  public:
+    // Becomes the program-wide `Application` until destroyed.
+    TApplication();
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // Brings up Qt. Qt is given the program's path only, never the command
+    // line, so nothing the user types changes how the program behaves.
+    void Initialize();
+
+    // Creates a form owned by the application; the first one created is the
+    // main form, and closing it ends Run.
+    template <class Form> void CreateForm(Form*& reference) {
+        Initialize();
+        auto form = std::make_unique<Form>(nullptr);
+        reference = form.get();
+        Adopt(std::move(form));
+    }
+
+    // Shows the main form and dispatches events until it is closed.
+    void Run();
+
+    // A modal error box over the active window: the message (with a full stop
+    // added where it ends in a letter, digit, colon or the like), the title
+    // as caption, the critical icon and one OK button.
+    void ShowException(const tarvilo::Exception& error);
+
+    // What becomes of an exception that left an event handler: EAbort is
+    // dropped, everything else is shown by ShowException.
+    void HandleException(std::exception_ptr error);
+
+    const QString& Title() const { return Title_; }
+    TForm* MainForm() const { return Forms_.empty() ? nullptr : Forms_.front().get(); }
+
+  private:
+    void Adopt(std::unique_ptr<TForm> form);
+
+    std::string ProgramPath_;
+    int Argc_ = 1;
+    char* Argv_[2] = {nullptr, nullptr};
+    std::unique_ptr<QApplication> Qt_;
+    std::vector<std::unique_ptr<TForm>> Forms_;
+    QString Title_;
+};
+
+extern TApplication* Application;
+
+// The title a program gets from its file: the name without its folder, cut at
+// its first ".", every character after the first in lower case.
+QString ApplicationTitle(const QString& programPath);
+
+// The message as the error box shows it.
+QString ErrorBoxText(const QString& message);
+
+// Runs an event handler so that nothing it throws reaches Qt's event loop,
+// which cannot carry exceptions: whatever escapes goes to HandleException.
+void CallHandler(const std::function<void()>& handler);
+
+} // namespace widgets
