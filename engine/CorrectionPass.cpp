@@ -14,11 +14,6 @@ constexpr std::string_view LineType = "LINE";
 constexpr std::string_view EntityEnd = "  0";
 constexpr std::string_view SectionEnd = "ENDSEC";
 
-void SetPendingHead(std::string& head, std::string_view line) {
-    head.assign(line);
-    head += '\n';
-}
-
 bool DispatchEntity(std::string_view type, EntityContext& context) {
     if (type == PolylineType && context.Options.FixPolylines) return FixPolylineEntity(context);
     if (type == LineType && context.Options.FixLines) return FixLineEntity(context);
@@ -30,51 +25,43 @@ bool DispatchEntity(std::string_view type, EntityContext& context) {
 // stops the walk, is told by the reader and writer themselves.
 FixOutcome CopyDrawing(LineReader& reader, LineWriter& writer, const FixOptions& options) {
     std::string_view line;
-    for (;;) {
-        if (!reader.ReadLine(line)) return FixOutcome::NoEntitiesSection;
-        if (!writer.WriteLine(line)) return FixOutcome::OutputWriteFailed;
-        if (line == EofMarker) return FixOutcome::NoEntitiesSection;
-        if (line == EntitiesMarker) break;
-    }
+    auto isHeaderEnd = [](std::string_view l) { return l == EntitiesMarker || l == EofMarker; };
+    if (!reader.CopyLinesThrough(writer, isHeaderEnd, line) || line == EofMarker)
+        return FixOutcome::NoEntitiesSection;
 
     // The first entity's head also holds the "  0" that introduces it.
     std::string pendingHead;
     EntityContext context{reader, writer, pendingHead, options, {}};
     if (!reader.ReadLine(line)) return FixOutcome::UnexpectedEnd;
-    SetPendingHead(pendingHead, line);
+    context.StartHead(line);
     if (!reader.ReadLine(line)) {
-        writer.WriteText(pendingHead);
+        context.WriteHead();
         return FixOutcome::UnexpectedEnd;
     }
-    pendingHead.append(line);
-    pendingHead += '\n';
+    context.AppendToHead(line);
 
     for (;;) {
         if (!DispatchEntity(line, context)) return FixOutcome::UnexpectedEnd;
         // "ENDSEC" counts only right after the "  0" that ended an entity.
         if (!reader.ReadLine(line)) return FixOutcome::UnexpectedEnd;
         if (line == SectionEnd) break;
-        SetPendingHead(pendingHead, line);
+        context.StartHead(line);
     }
     if (!writer.WriteLine(line)) return FixOutcome::OutputWriteFailed;
 
-    while (reader.ReadLine(line)) {
-        if (!writer.WriteLine(line)) return FixOutcome::OutputWriteFailed;
-        if (line == EofMarker) break;
-    }
+    // The tail ends at "EOF" or wherever the input does: both complete it.
+    reader.CopyLinesThrough(
+        writer, [](std::string_view l) { return l == EofMarker; }, line);
     return FixOutcome::Completed;
 }
 
 } // namespace
 
 bool CopyEntity(EntityContext& context) {
-    if (!context.Writer.WriteText(context.PendingHead)) return false;
+    if (!context.WriteHead()) return false;
     std::string_view line;
-    while (context.Reader.ReadLine(line)) {
-        if (!context.Writer.WriteLine(line)) return false;
-        if (line == EntityEnd) return true;
-    }
-    return false;
+    return context.Reader.CopyLinesThrough(
+        context.Writer, [](std::string_view l) { return l == EntityEnd; }, line);
 }
 
 FixOutcome RunCorrectionPass(const std::string& inputPath, const std::string& outputPath,

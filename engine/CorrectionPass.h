@@ -42,13 +42,25 @@ std::string_view StatusText(FixOutcome outcome);
 std::string MakeOutputFileName(std::string_view inputPath);
 
 // What an entity handler works on. `PendingHead` holds the lines of the
-// current entity read and not yet written, each followed by a LF.
+// current entity read and not yet written. They are kept in the form they
+// are written in, each followed by CR LF, so that keeping a head is one
+// copy and dropping it is free.
 struct EntityContext {
     LineReader& Reader;
     LineWriter& Writer;
     std::string& PendingHead;
     const FixOptions& Options;
     std::string Rounded; // scratch for rounded values, reused across lines
+
+    void StartHead(std::string_view line) {
+        PendingHead.clear();
+        AppendToHead(line);
+    }
+    void AppendToHead(std::string_view line) {
+        PendingHead.append(line);
+        PendingHead.append("\r\n", 2);
+    }
+    bool WriteHead() { return Writer.WriteBytes(PendingHead.data(), PendingHead.size()); }
 };
 
 // Every entity handler reads its entity up to and including the next line

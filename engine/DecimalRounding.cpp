@@ -4,6 +4,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace tarvilo {
 
@@ -75,8 +76,22 @@ void AppendCarriedInteger(std::string_view integerPart, std::string& out) {
     out.append(digits.data(), result.ptr);
 }
 
-void RoundPlainText(std::string_view text, int places, std::string& out) {
-    std::size_t dot = text.find('.');
+// Reads the padded fraction digits; plain digits, the usual case, are read
+// directly, anything else by the general rule (which may reject them).
+std::int32_t ReadFraction(std::string_view digits) {
+    std::int32_t v = 0;
+    for (char c : digits) {
+        if (!IsDigit(c)) {
+            if (!ReadWholeNumber(digits, v)) ThrowNotAnInteger(digits);
+            return v;
+        }
+        v = v * 10 + (c - '0');
+    }
+    if (digits.empty()) ThrowNotAnInteger(digits);
+    return v;
+}
+
+void RoundPlainText(std::string_view text, std::size_t dot, int places, std::string& out) {
     std::string_view integerPart = text.substr(0, dot);
     std::string_view fraction = text.substr(dot + 1, static_cast<std::size_t>(places) + 1);
 
@@ -88,9 +103,7 @@ void RoundPlainText(std::string_view text, int places, std::string& out) {
         while (length < static_cast<std::size_t>(places) + 1)
             padded[length++] = '0';
     }
-    std::string_view fractionText(padded.data(), length);
-    std::int32_t v = 0;
-    if (!ReadWholeNumber(fractionText, v)) ThrowNotAnInteger(fractionText);
+    std::int32_t v = ReadFraction(std::string_view(padded.data(), length));
 
     static constexpr std::int32_t Unit[] = {0, 100, 1000, 10000};
     std::int32_t n = v < 0 ? 0 : (v + 5) / 10 * 10;
@@ -200,20 +213,65 @@ bool ReadWholeNumber(std::string_view text, std::int32_t& value) {
     return true;
 }
 
+// The usual coordinate: a point followed by digits only, rounding without
+// a carry. Written straight into `out`; false leaves everything else to the
+// general rule.
+bool RoundCommonForm(std::string_view text, int places, std::string& out) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const char* dot = static_cast<const char*>(std::memchr(begin, '.', text.size()));
+    if (dot == nullptr || dot + 1 == end) return false;
+    const char* fraction = dot + 1;
+    std::size_t digits = static_cast<std::size_t>(end - fraction);
+    std::size_t wanted = static_cast<std::size_t>(places) + 1;
+    // Only digits may follow the point: an exponent, a second point or a
+    // blank takes the general road.
+    std::int32_t v = 0;
+    for (std::size_t i = 0; i < digits; ++i) {
+        unsigned d = static_cast<unsigned char>(fraction[i] - '0');
+        if (d > 9) return false;
+        if (i < wanted) v = v * 10 + static_cast<std::int32_t>(d);
+    }
+    static constexpr std::int32_t Scale[] = {1, 10, 100, 1000, 10000};
+    if (digits < wanted) v *= Scale[wanted - digits];
+    std::int32_t kept = (v + 5) / 10;
+    if (kept >= Scale[places]) return false;
+
+    std::size_t head = static_cast<std::size_t>(fraction - begin);
+    out.resize(head + static_cast<std::size_t>(places));
+    char* p = out.data();
+    std::memcpy(p, begin, head);
+    // kept < 1000: its three digits, of which the last `places` are wanted.
+    char three[3] = {static_cast<char>('0' + kept / 100), static_cast<char>('0' + kept / 10 % 10),
+                     static_cast<char>('0' + kept % 10)};
+    std::memcpy(p + head, three + 3 - places, static_cast<std::size_t>(places));
+    return true;
+}
+
 void RoundDecimalText(std::string_view text, int places, std::string& out) {
     if (places < 1 || places > 3) {
         out.assign(text);
         return;
     }
-    if (text.find_first_of("Ee") != std::string_view::npos) {
+    if (RoundCommonForm(text, places, out)) return;
+    // One look at each character: where the point is, and whether an
+    // exponent may follow.
+    std::size_t dot = std::string_view::npos;
+    bool exponent = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '.' && dot == std::string_view::npos) dot = i;
+        exponent = exponent || c == 'E' || c == 'e';
+    }
+    if (exponent) {
         std::string plain;
         if (ExpandExponent(text, plain)) {
-            RoundPlainText(plain, places, out);
+            RoundPlainText(plain, plain.find('.'), places, out);
             return;
         }
     }
-    if (text.find('.') != std::string_view::npos) {
-        RoundPlainText(text, places, out);
+    if (dot != std::string_view::npos) {
+        RoundPlainText(text, dot, places, out);
         return;
     }
     // A whole number written without a point keeps its digits and gains

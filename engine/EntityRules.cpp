@@ -13,7 +13,7 @@ constexpr std::string_view FlagCode = " 70";
 // Only this exact text marks a closed polyline; other flag values (129,
 // an unpadded 1) keep the entity.
 constexpr std::string_view ClosedMark = "     1";
-constexpr std::string_view FirstEntityIntro = "  0\n";
+constexpr std::string_view FirstEntityIntro = "  0\r\n";
 
 // Vertex X, vertex Y, constant width.
 constexpr std::array<std::string_view, 3> PolylineCodes = {" 10", " 20", " 43"};
@@ -24,13 +24,8 @@ template <std::size_t N>
 bool IsRoundingCode(std::string_view line, const std::array<std::string_view, N>& codes) {
     if (line.size() != 3 || line[0] != ' ') return false;
     for (std::string_view code : codes)
-        if (line == code) return true;
+        if (line[1] == code[1] && line[2] == code[2]) return true;
     return false;
-}
-
-void AppendLine(std::string& text, std::string_view line) {
-    text.append(line);
-    text += '\n';
 }
 
 // Writes the entity's lines, rounding every value that follows one of the
@@ -38,17 +33,18 @@ void AppendLine(std::string& text, std::string_view line) {
 // never taken as a code, but it does end the entity when it reads "  0".
 template <std::size_t N>
 bool RoundBody(EntityContext& context, const std::array<std::string_view, N>& codes, int places) {
+    auto isStop = [&codes](std::string_view l) {
+        return l == EntityEnd || IsRoundingCode(l, codes);
+    };
     std::string_view line;
-    while (context.Reader.ReadLine(line)) {
-        if (!context.Writer.WriteLine(line)) return false;
-        if (IsRoundingCode(line, codes)) {
-            if (!context.Reader.ReadLine(line)) return false;
-            RoundDecimalText(line, places, context.Rounded);
-            if (!context.Writer.WriteLine(context.Rounded)) return false;
-        }
+    for (;;) {
+        if (!context.Reader.CopyLinesThrough(context.Writer, isStop, line)) return false;
+        if (line == EntityEnd) return true;
+        if (!context.Reader.ReadLine(line)) return false;
+        RoundDecimalText(line, places, context.Rounded);
+        if (!context.Writer.WriteLine(context.Rounded)) return false;
         if (line == EntityEnd) return true;
     }
-    return false;
 }
 
 // Drops a closed polyline. The first entity of the section brought its own
@@ -70,24 +66,24 @@ bool FixPolylineEntity(EntityContext& context) {
     // The head runs to the flag line after " 70", whatever stands between.
     do {
         if (!context.Reader.ReadLine(line)) {
-            context.Writer.WriteText(context.PendingHead);
+            context.WriteHead();
             return false;
         }
-        AppendLine(context.PendingHead, line);
+        context.AppendToHead(line);
     } while (line != FlagCode);
     if (!context.Reader.ReadLine(line)) {
-        context.Writer.WriteText(context.PendingHead);
+        context.WriteHead();
         return false;
     }
-    AppendLine(context.PendingHead, line);
+    context.AppendToHead(line);
 
     if (line == ClosedMark && context.Options.DeleteClosed) return RemoveEntity(context);
-    if (!context.Writer.WriteText(context.PendingHead)) return false;
+    if (!context.WriteHead()) return false;
     return RoundBody(context, PolylineCodes, context.Options.PolylinePlaces);
 }
 
 bool FixLineEntity(EntityContext& context) {
-    if (!context.Writer.WriteText(context.PendingHead)) return false;
+    if (!context.WriteHead()) return false;
     return RoundBody(context, LineCodes, context.Options.LinePlaces);
 }
 

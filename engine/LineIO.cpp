@@ -9,38 +9,40 @@ constexpr char EndOfInputByte = 26; // Ctrl-Z: old DOS tools end text files with
 } // namespace
 
 bool LineReader::Open(const std::string& path) {
-    Buffer_.resize(BufferSize);
-    Pos_ = End_ = Buffer_.data();
+    Buffer_.assign(BufferSize + Block, '\0');
+    Pos_ = End_ = Block_ = Next_ = Buffer_.data();
+    Mask_ = 0;
     Exhausted_ = Failed_ = false;
     if (File_.OpenForReading(path)) return true;
     Exhausted_ = true;
     return false;
 }
 
-// Moves the unread tail to the front and reads more behind it. A line longer
-// than the buffer grows the buffer: memory follows the longest line, never
-// the size of the file.
+// Called when the unread bytes hold no line feed: moves them to the front
+// and reads more behind them. A line longer than the buffer grows the
+// buffer, so memory follows the longest line, never the size of the file.
 bool LineReader::Refill() {
     if (Exhausted_) return false;
     std::size_t kept = static_cast<std::size_t>(End_ - Pos_);
-    if (kept == Buffer_.size()) {
-        std::size_t offset = static_cast<std::size_t>(Pos_ - Buffer_.data());
-        Buffer_.resize(Buffer_.size() * 2);
-        Pos_ = Buffer_.data() + offset;
-        End_ = Pos_ + kept;
+    std::size_t offset = static_cast<std::size_t>(Pos_ - Buffer_.data());
+    std::size_t capacity = Buffer_.size() - Block;
+    if (kept == capacity) {
+        capacity *= 2;
+        Buffer_.resize(capacity + Block);
     }
-    if (Pos_ != Buffer_.data()) {
-        std::memmove(Buffer_.data(), Pos_, kept);
-        Pos_ = Buffer_.data();
-        End_ = Pos_ + kept;
-    }
-    long n = File_.Read(Buffer_.data() + kept, Buffer_.size() - kept);
+    char* data = Buffer_.data();
+    std::memmove(data, data + offset, kept);
+    char* fresh = data + kept;
+    Pos_ = data;
+    End_ = Block_ = Next_ = fresh;
+    Mask_ = 0;
+
+    long n = File_.Read(fresh, capacity - kept);
     if (n <= 0) {
         Exhausted_ = true;
         Failed_ = n < 0;
         return false;
     }
-    char* fresh = Buffer_.data() + kept;
     if (char* stop =
             static_cast<char*>(std::memchr(fresh, EndOfInputByte, static_cast<std::size_t>(n)))) {
         n = stop - fresh;
@@ -51,18 +53,19 @@ bool LineReader::Refill() {
 }
 
 bool LineReader::ReadLineSlow(std::string_view& line) {
-    for (;;) {
-        std::size_t scanned = static_cast<std::size_t>(End_ - Pos_);
-        if (!Refill()) break;
-        const char* from = Pos_ + scanned;
-        if (std::memchr(from, '\n', static_cast<std::size_t>(End_ - from)) != nullptr)
-            return ReadLine(line);
+    while (Refill()) {
+        const char* nl;
+        if (NextLineFeed(nl)) {
+            line = TakeLine(nl);
+            return true;
+        }
     }
     // The input has ended. Whatever follows the last line feed is one last
     // line; a CR there is data, since no line feed follows it.
     if (Pos_ == End_) return false;
     line = std::string_view(Pos_, static_cast<std::size_t>(End_ - Pos_));
-    Pos_ = End_;
+    Pos_ = Next_ = End_;
+    Mask_ = 0;
     return true;
 }
 
@@ -102,7 +105,27 @@ bool LineWriter::WriteLineSlow(std::string_view line) {
     return WriteLine(line);
 }
 
+bool LineWriter::WriteBytesSlow(const char* data, std::size_t size) {
+    if (Failed_ || !File_.IsOpen()) return false;
+    if (!Flush()) return false;
+    if (size > Buffer_.size()) return WriteRaw(data, size);
+    return WriteBytes(data, size);
+}
+
 bool LineWriter::WriteText(std::string_view text) {
+    // Short texts (an entity's first lines): convert straight into the
+    // buffer rather than splitting them into lines.
+    if (static_cast<std::size_t>(Limit_ - Cur_) >= 2 * text.size() + 2) {
+        for (char c : text) {
+            if (c == '\n') *Cur_++ = '\r';
+            *Cur_++ = c;
+        }
+        if (!text.empty() && text.back() != '\n') {
+            *Cur_++ = '\r';
+            *Cur_++ = '\n';
+        }
+        return true;
+    }
     while (!text.empty()) {
         std::size_t nl = text.find('\n');
         if (nl == std::string_view::npos) return WriteLine(text);

@@ -4,17 +4,29 @@
 
 #include "engine/FileHandle.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace tarvilo {
+
+class LineWriter;
 
 // Reads the input as lines through a large buffer. A CR directly before a LF
 // is dropped (any other CR is data); byte 26 ends the input; a failed read
 // ends it too, and is remembered so that the pass can report it.
+//
+// Line feeds are found 64 bytes at a time and kept as a bit mask, so that
+// taking the next line costs a few instructions: most DXF lines are shorter
+// than ten bytes, and a call per line would cost more than the copy itself.
 class LineReader {
   public:
     static constexpr std::size_t BufferSize = 256 * 1024;
@@ -29,25 +41,78 @@ class LineReader {
 
     // The next line, valid until the next call; false at the end of input.
     bool ReadLine(std::string_view& line) {
-        const char* nl = static_cast<const char*>(std::memchr(Pos_, '\n', End_ - Pos_));
-        if (nl == nullptr) return ReadLineSlow(line);
-        const char* e = (nl > Pos_ && nl[-1] == '\r') ? nl - 1 : nl;
-        line = std::string_view(Pos_, static_cast<std::size_t>(e - Pos_));
-        Pos_ = nl + 1;
+        const char* nl;
+        if (!NextLineFeed(nl)) return ReadLineSlow(line);
+        line = TakeLine(nl);
         return true;
     }
+
+    // Copies lines to `writer` in the output line form until it has copied
+    // one for which `isStop(line)` holds; that line is left in `stopLine`
+    // (valid until the next read). Returns false at the end of the input or
+    // on a failed write. Runs of lines already ending in CR LF are copied
+    // as one block.
+    template <class IsStop>
+    bool CopyLinesThrough(LineWriter& writer, IsStop isStop, std::string_view& stopLine);
 
     bool Failed() const { return Failed_; }
 
   private:
+    static constexpr std::size_t Block = 64;
+
+    bool NextLineFeed(const char*& nl) {
+        while (Mask_ == 0)
+            if (!ScanNextBlock()) return false;
+        nl = Block_ + std::countr_zero(Mask_);
+        Mask_ &= Mask_ - 1;
+        return true;
+    }
+    std::string_view TakeLine(const char* nl) {
+        const char* end = (nl > Pos_ && nl[-1] == '\r') ? nl - 1 : nl;
+        std::string_view line(Pos_, static_cast<std::size_t>(end - Pos_));
+        Pos_ = nl + 1;
+        return line;
+    }
+    bool ScanNextBlock() {
+        if (Next_ >= End_) return false;
+        Block_ = Next_;
+        Next_ = Block_ + Block;
+        Mask_ = LineFeedMask(Block_);
+        std::size_t valid = static_cast<std::size_t>(End_ - Block_);
+        if (valid < Block) Mask_ &= (std::uint64_t{1} << valid) - 1;
+        return true;
+    }
+    static std::uint64_t LineFeedMask(const char* p) {
+#if defined(__SSE2__) || defined(_M_X64)
+        const __m128i lf = _mm_set1_epi8('\n');
+        std::uint64_t mask = 0;
+        for (int i = 0; i < 4; ++i) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
+            mask |= std::uint64_t{bits} << (16 * i);
+        }
+        return mask;
+#else
+        std::uint64_t mask = 0;
+        for (std::size_t i = 0; i < Block; ++i)
+            mask |= std::uint64_t{p[i] == '\n'} << i;
+        return mask;
+#endif
+    }
+
     bool ReadLineSlow(std::string_view& line);
     bool Refill();
 
     FileHandle File_;
+    // Block bytes of slack after the data, so a block can always be loaded
+    // whole; the bits past End_ are cleared.
     std::vector<char> Buffer_;
-    const char* Pos_ = nullptr; // next unread byte
-    const char* End_ = nullptr; // end of the valid bytes in Buffer_
-    bool Exhausted_ = false;    // no byte will come from the file any more
+    const char* Pos_ = nullptr;   // start of the next line
+    const char* End_ = nullptr;   // end of the valid bytes
+    const char* Block_ = nullptr; // the block that Mask_ describes
+    const char* Next_ = nullptr;  // the next block to scan
+    std::uint64_t Mask_ = 0;      // line feeds in Block_ not yet taken
+    bool Exhausted_ = false;      // no byte will come from the file any more
     bool Failed_ = false;
 };
 
@@ -83,6 +148,15 @@ class LineWriter {
     }
     // Writes whole lines, each ended by a LF, turning every LF into CR LF.
     bool WriteText(std::string_view text);
+    // Writes bytes that are already in the output line form.
+    bool WriteBytes(const char* data, std::size_t size) {
+        if (static_cast<std::size_t>(Limit_ - Cur_) >= size) {
+            std::memcpy(Cur_, data, size);
+            Cur_ += size;
+            return true;
+        }
+        return WriteBytesSlow(data, size);
+    }
 
     // Writes what is buffered and closes; false if that or any earlier
     // write failed.
@@ -91,6 +165,7 @@ class LineWriter {
 
   private:
     bool WriteLineSlow(std::string_view line);
+    bool WriteBytesSlow(const char* data, std::size_t size);
     bool Flush();
     bool WriteRaw(const char* data, std::size_t size);
 
@@ -100,5 +175,40 @@ class LineWriter {
     char* Limit_ = nullptr; // end of the buffer; null while closed or failed
     bool Failed_ = false;
 };
+
+template <class IsStop>
+bool LineReader::CopyLinesThrough(LineWriter& writer, IsStop isStop, std::string_view& stopLine) {
+    const char* run = Pos_; // lines read, already in output form, not yet written
+    for (;;) {
+        const char* nl;
+        if (!NextLineFeed(nl)) {
+            // The rest of the buffer holds no whole line: write the run and
+            // let the ordinary read take the line that straddles the refill.
+            if (!writer.WriteBytes(run, static_cast<std::size_t>(Pos_ - run))) return false;
+            std::string_view line;
+            if (!ReadLineSlow(line) || !writer.WriteLine(line)) return false;
+            if (isStop(line)) {
+                stopLine = line;
+                return true;
+            }
+            run = Pos_;
+            continue;
+        }
+        bool crLf = nl > Pos_ && nl[-1] == '\r';
+        std::string_view line = TakeLine(nl);
+        if (!crLf) {
+            // A bare LF gains its CR: write the run up to it and start anew.
+            static constexpr char CrLf[] = {'\r', '\n'};
+            if (!writer.WriteBytes(run, static_cast<std::size_t>(nl - run)) ||
+                !writer.WriteBytes(CrLf, 2))
+                return false;
+            run = Pos_;
+        }
+        if (isStop(line)) {
+            stopLine = line;
+            return writer.WriteBytes(run, static_cast<std::size_t>(Pos_ - run));
+        }
+    }
+}
 
 } // namespace tarvilo
