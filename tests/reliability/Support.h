@@ -1,0 +1,57 @@
+// Helpers shared by the reliability tests: scratch folders, whole-file
+// reads, a snapshot that proves an input was left alone, and running the
+// command-line tool as a user would.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
+
+namespace tarvilo::reliability {
+
+// A fresh folder under `parent` (the system's temporary folder by default),
+// removed with everything in it at the end of the test.
+class ScratchDir {
+  public:
+    explicit ScratchDir(const std::string& parent = "");
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& Path() const { return Path_; }
+    std::string operator/(std::string_view name) const { return Path_ + "/" + std::string(name); }
+
+  private:
+    std::string Path_;
+};
+
+void WriteBytes(const std::string& path, std::string_view bytes);
+std::string ReadBytes(const std::string& path);
+
+// What a file holds and when it last changed: equal before and after a pass
+// only if the pass neither wrote to nor replaced it.
+struct FileSnapshot {
+    std::string Bytes;
+    ino_t Inode = 0;
+    timespec Modified{};
+
+    static FileSnapshot Take(const std::string& path);
+    bool operator==(const FileSnapshot& other) const;
+};
+
+// One run of the command-line tool, as a user would start it.
+struct ProcessResult {
+    int ExitStatus = -1;
+    std::string Stdout;
+    std::string Stderr;
+    long PeakMemoryKiB = 0;
+};
+ProcessResult RunCli(const std::vector<std::string>& args);
+
+// Bytes free on the file system that holds `path`.
+unsigned long long FreeBytes(const std::string& path);
+
+} // namespace tarvilo::reliability
