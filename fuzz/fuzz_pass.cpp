@@ -6,8 +6,11 @@
 //    may be rounded, the digits that rounding may add;
 //  - with both fixes off the output is a model copy of the input, computed
 //    here independently of the engine;
-//  - the header copy never depends on the options.
+//  - the header copy never depends on the options;
+//  - the output and outcome equal those of a model of the whole pass, entity
+//    rules included, written here from the rules alone.
 #include "engine/CorrectionPass.h"
+#include "engine/DecimalRounding.h"
 #include "engine/Exception.h"
 
 #include <array>
@@ -131,6 +134,148 @@ CopyModel ModelCopyOnly(const std::vector<std::string_view>& lines) {
     return {FixOutcome::Completed, n, header};
 }
 
+// The whole pass, every entity rule included, written from the rules
+// alone: lines are read one at a time and each is written, dropped or
+// replaced by its rounded text where the rules say. Only the rounding of a
+// single value is borrowed from the engine (fuzz_round checks that one).
+class PassModel {
+  public:
+    PassModel(const std::vector<std::string_view>& lines, const FixOptions& options)
+        : Lines_(lines), Options_(options) {}
+
+    // The outcome; `ConversionError` is set instead when a value fails.
+    FixOutcome Run() {
+        try {
+            return Walk();
+        } catch (const tarvilo::EConvertError&) {
+            ConversionError = true;
+            return FixOutcome::Completed;
+        }
+    }
+
+    std::string Output;
+    bool ConversionError = false;
+
+  private:
+    using Head = std::vector<std::string_view>;
+
+    bool Next(std::string_view& line) {
+        if (Pos_ == Lines_.size()) return false;
+        line = Lines_[Pos_++];
+        return true;
+    }
+    void Write(std::string_view line) {
+        Output += line;
+        Output += "\r\n";
+    }
+    void Write(const Head& head) {
+        for (auto line : head)
+            Write(line);
+    }
+
+    FixOutcome Walk() {
+        std::string_view line;
+        for (;;) {
+            if (!Next(line)) return FixOutcome::NoEntitiesSection;
+            Write(line);
+            if (line == "EOF") return FixOutcome::NoEntitiesSection;
+            if (line == "ENTITIES") break;
+        }
+        Head head;
+        for (int k = 0; k < 2; ++k) {
+            if (!Next(line)) {
+                Write(head);
+                return FixOutcome::UnexpectedEnd;
+            }
+            head.push_back(line);
+        }
+        for (;;) {
+            const std::string_view type = head.back();
+            bool ended;
+            if (type == "LWPOLYLINE" && Options_.FixPolylines)
+                ended = Polyline(head);
+            else if (type == "LINE" && Options_.FixLines)
+                ended = Line(head);
+            else
+                ended = Copy(head);
+            if (!ended || !Next(line)) return FixOutcome::UnexpectedEnd;
+            if (line == "ENDSEC") {
+                Write(line);
+                break;
+            }
+            head = {line};
+        }
+        while (Next(line)) {
+            Write(line);
+            if (line == "EOF") break;
+        }
+        return FixOutcome::Completed;
+    }
+
+    // Each handler returns false when the input ends before its "  0" line.
+    bool Copy(const Head& head) {
+        Write(head);
+        std::string_view line;
+        while (Next(line)) {
+            Write(line);
+            if (line == "  0") return true;
+        }
+        return false;
+    }
+
+    bool Line(const Head& head) {
+        Write(head);
+        static constexpr std::array<std::string_view, 6> Codes = {" 10", " 20", " 30",
+                                                                  " 11", " 21", " 31"};
+        return Body(Codes, Options_.LinePlaces);
+    }
+
+    bool Polyline(Head head) {
+        std::string_view line;
+        do {
+            if (!Next(line)) {
+                Write(head);
+                return false;
+            }
+            head.push_back(line);
+        } while (line != " 70");
+        if (!Next(line)) {
+            Write(head);
+            return false;
+        }
+        head.push_back(line);
+        if (line == "     1" && Options_.DeleteClosed) {
+            if (head.front() == "  0") Write(head.front());
+            while (Next(line))
+                if (line == "  0") return true;
+            return false;
+        }
+        Write(head);
+        static constexpr std::array<std::string_view, 3> Codes = {" 10", " 20", " 43"};
+        return Body(Codes, Options_.PolylinePlaces);
+    }
+
+    template <std::size_t N> bool Body(const std::array<std::string_view, N>& codes, int places) {
+        std::string_view line;
+        while (Next(line)) {
+            Write(line);
+            bool isCode = false;
+            for (auto code : codes)
+                isCode = isCode || line == code;
+            if (isCode) {
+                if (!Next(line)) return false;
+                Write(tarvilo::RoundDecimalText(line, places));
+            }
+            if (line == "  0") return true;
+        }
+        return false;
+    }
+
+    const std::vector<std::string_view>& Lines_;
+    const FixOptions& Options_;
+    std::size_t Pos_ = 0;
+};
+
 std::string JoinCrLf(const std::vector<std::string_view>& lines, std::size_t count) {
     std::string text;
     for (std::size_t k = 0; k < count; ++k) {
@@ -215,9 +360,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!converted) Fail("a conversion error with both fixes off");
         if (outcome != model.Outcome) Fail("with both fixes off: unexpected outcome");
         if (output != JoinCrLf(lines, model.Lines)) Fail("with both fixes off: output differs");
-    } else if (converted && outcome != FixOutcome::Completed &&
-               outcome != FixOutcome::NoEntitiesSection && outcome != FixOutcome::UnexpectedEnd) {
-        Fail("an outcome a local file in memory cannot give");
     }
+
+    PassModel full(lines, options);
+    const FixOutcome modelled = full.Run();
+    if (full.ConversionError != !converted)
+        Fail("the conversion error is not where the rules put it");
+    if (converted && outcome != modelled) Fail("the outcome differs from the model of the rules");
+    if (output != full.Output) Fail("the output differs from the model of the rules");
     return 0;
 }
