@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <filesystem>
 #include <system_error>
@@ -25,10 +26,15 @@ std::string ReadProgramPath() {
     return error ? std::string() : path.string();
 }
 
+// The window the box is modal over. Right after another modal window has
+// closed, some platforms have no active window yet; the box then belongs to
+// the form the user is working in.
 QWidget* ErrorBoxOwner(TForm* mainForm) {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     if (QWidget* active = QApplication::activeWindow()) return active;
     if (mainForm != nullptr && mainForm->isVisible()) return mainForm;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (dynamic_cast<TForm*>(window) != nullptr && window->isVisible()) return window;
     return nullptr;
 }
 
@@ -82,12 +88,15 @@ void TApplication::Run() {
 
 void TApplication::ShowException(const tarvilo::Exception& error) {
     Initialize();
+    const QPointer<QWidget> owner = ErrorBoxOwner(MainForm());
     QMessageBox box(QMessageBox::Critical, Title_,
-                    ErrorBoxText(QString::fromStdString(error.Message)), QMessageBox::Ok,
-                    ErrorBoxOwner(MainForm()));
+                    ErrorBoxText(QString::fromStdString(error.Message)), QMessageBox::Ok, owner);
     // A message quotes file content, which must never be read as markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();
+    // Not every platform hands the activation back when a modal box closes;
+    // the window the user was working in must get its focus back.
+    if (owner != nullptr && owner->isVisible()) owner->activateWindow();
 }
 
 void TApplication::HandleException(std::exception_ptr error) {

@@ -34,7 +34,11 @@ bool TOpenDialog::Execute() {
         dialog.setDirectory(last.absolutePath());
         dialog.selectFile(last.fileName());
     }
-    if (dialog.exec() != QDialog::Accepted) return false;
+    const int answer = dialog.exec();
+    // Not every platform hands the activation back when a modal dialog
+    // closes; the form must get its focus back.
+    if (Owner_ != nullptr && Owner_->isVisible()) Owner_->activateWindow();
+    if (answer != QDialog::Accepted) return false;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return false;
     FileName = chosen.front();

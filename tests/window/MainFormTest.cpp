@@ -1,0 +1,340 @@
+// The window as the user meets it: defaults, Tab order, the enable rule, and
+// presses of the Fix button that go through the real file dialog and the
+// real correction pass.
+#include "ModalAnswerer.h"
+
+#include "shell/MainForm.h"
+#include "widgets/Application.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using namespace widgets;
+
+namespace {
+
+const QColor Green(0, 128, 0);
+const QColor Red(255, 0, 0);
+
+QColor StatusColour(const TForm1& form) {
+    return form.Label1->palette().color(QPalette::WindowText);
+}
+
+QColor WindowText() {
+    return QApplication::palette().color(QPalette::WindowText);
+}
+
+// Clicks the box where its mark is, as a user aims.
+void ClickBox(QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void WriteFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+}
+
+class MainForm : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(Folder.isValid());
+        Form = std::make_unique<TForm1>(nullptr);
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    }
+
+    QString PathOf(const char* name) const { return Folder.filePath(QString::fromUtf8(name)); }
+
+    // Presses Fix and picks `name` in the dialog ("" cancels it).
+    void PressAndPick(const char* name) {
+        Answerer.PickFile(*name == '\0' ? QString() : PathOf(name));
+        QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    }
+
+    QTemporaryDir Folder;
+    std::unique_ptr<TForm1> Form;
+    ModalAnswerer Answerer;
+};
+
+TEST_F(MainForm, OpensAtItsDefaults) {
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("ВЕЛМАР-Tarvilo"));
+    EXPECT_EQ(Form->size(), QSize(215, 136));
+    EXPECT_EQ(Form->minimumSize(), Form->maximumSize());
+    const Qt::WindowFlags flags = Form->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    const QPoint offCentre =
+        Form->frameGeometry().center() - Form->screen()->availableGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 2);
+
+    EXPECT_TRUE(Form->CheckBox2->Checked());
+    EXPECT_TRUE(Form->ComboBox1->isEnabled());
+    EXPECT_EQ(Form->ComboBox1->currentText(), QStringLiteral("0,01"));
+    EXPECT_FALSE(Form->CheckBox3->Checked());
+    EXPECT_FALSE(Form->ComboBox2->isEnabled());
+    EXPECT_EQ(Form->ComboBox2->currentText(), QStringLiteral("0,001"));
+    EXPECT_TRUE(Form->CheckBox1->Checked());
+    EXPECT_EQ(Form->Label1->Caption(), QString());
+    EXPECT_EQ(Form->Label1->FontColor(), clWindowText);
+    EXPECT_EQ(QApplication::focusWidget(), Form->Button1);
+
+    const QImage icon(QStringLiteral(":/MainIcon.png"));
+    EXPECT_EQ(icon.size(), QSize(32, 32));
+    EXPECT_TRUE(icon.hasAlphaChannel());
+    EXPECT_FALSE(Form->windowIcon().isNull());
+}
+
+// A font other than the one the layout was drawn for must not cut a caption
+// off or push a control out of the window.
+TEST_F(MainForm, ShowsEveryCaptionWhole) {
+    const QRect client = Form->rect();
+    for (QCheckBox* box : {Form->CheckBox1, Form->CheckBox2, Form->CheckBox3}) {
+        EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+        EXPECT_TRUE(client.contains(box->geometry())) << box->text().toStdString();
+    }
+    for (QLabel* label : {Form->Label2, Form->Label3}) {
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+        EXPECT_GE(label->height(), label->fontMetrics().height());
+        EXPECT_TRUE(client.contains(label->geometry())) << label->text().toStdString();
+    }
+    EXPECT_GE(Form->Button1->width(),
+              Form->Button1->fontMetrics().horizontalAdvance(Form->Button1->text()) + 8);
+    EXPECT_FALSE(Form->Label2->geometry().intersects(Form->ComboBox1->geometry()));
+}
+
+TEST_F(MainForm, TabVisitsTheControlsInOrderSkippingDisabledLists) {
+    auto walk = [] {
+        std::vector<QWidget*> visited{QApplication::focusWidget()};
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.push_back(QApplication::focusWidget());
+        }
+        return visited;
+    };
+    TForm1& f = *Form;
+    EXPECT_EQ(walk(), (std::vector<QWidget*>{f.Button1, f.CheckBox1, f.ComboBox1, f.CheckBox2,
+                                             f.CheckBox3, f.Button1, f.CheckBox1}));
+
+    ClickBox(f.CheckBox3);
+    ClickBox(f.CheckBox2);
+    f.Button1->setFocus();
+    EXPECT_EQ(walk(), (std::vector<QWidget*>{f.Button1, f.CheckBox1, f.CheckBox2, f.CheckBox3,
+                                             f.ComboBox2, f.Button1, f.CheckBox1}));
+}
+
+TEST_F(MainForm, EachEntityBoxEnablesItsListByMouseAndByKeyboard) {
+    const struct {
+        TCheckBox* Box;
+        TComboBox* List;
+        int Selection;
+    } cases[] = {{Form->CheckBox2, Form->ComboBox1, 1}, {Form->CheckBox3, Form->ComboBox2, 2}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.Box->text().toStdString());
+        const bool before = row.Box->Checked();
+
+        ClickBox(row.Box);
+        EXPECT_EQ(row.Box->Checked(), !before);
+        EXPECT_EQ(row.List->isEnabled(), !before);
+
+        row.Box->setFocus();
+        QTest::keyClick(row.Box, Qt::Key_Space);
+        EXPECT_EQ(row.Box->Checked(), before);
+        EXPECT_EQ(row.List->isEnabled(), before);
+
+        EXPECT_EQ(row.List->ItemIndex(), row.Selection);
+        EXPECT_TRUE(Form->CheckBox1->isEnabled());
+    }
+}
+
+// A drawing with a fixable polyline, a closed one and a line.
+const QByteArray Drawing = "  0\nSECTION\n  2\nENTITIES\n"
+                           "  0\nLWPOLYLINE\n 70\n     0\n 10\n1.2345\n 20\n2.5\n"
+                           "  0\nLWPOLYLINE\n 70\n     1\n 10\n3.0\n"
+                           "  0\nLINE\n 10\n1.2345\n"
+                           "  0\nENDSEC\n  0\nEOF\n";
+
+QByteArray WithCrLf(QByteArray text) {
+    return text.replace("\n", "\r\n");
+}
+
+struct PressCase {
+    const char* Name;
+    void (*Prepare)(const QDir& folder); // lays out the files the press meets
+    void (*Choose)(TForm1& form);        // the user's options before the press
+    const char* Status;
+    QColor Colour;
+    std::optional<QByteArray> Output; // of in_fix.dxf, when it is to be checked
+};
+
+void DrawingIn(const QDir& folder) {
+    WriteFile(folder.filePath("in.dxf"), Drawing);
+}
+void Defaults(TForm1&) {}
+
+const PressCase PressCases[] = {
+    {"completed with the defaults", DrawingIn, Defaults, "Завершено успешно", Green,
+     WithCrLf("  0\nSECTION\n  2\nENTITIES\n"
+              "  0\nLWPOLYLINE\n 70\n     0\n 10\n1.23\n 20\n2.50\n"
+              "  0\nLINE\n 10\n1.2345\n"
+              "  0\nENDSEC\n  0\nEOF\n")},
+    {"completed with every option changed", DrawingIn,
+     [](TForm1& form) {
+         ClickBox(form.CheckBox1);
+         QTest::keyClick(form.ComboBox1, Qt::Key_End);
+         ClickBox(form.CheckBox3);
+         QTest::keyClick(form.ComboBox2, Qt::Key_Home);
+     },
+     "Завершено успешно", Green,
+     WithCrLf("  0\nSECTION\n  2\nENTITIES\n"
+              "  0\nLWPOLYLINE\n 70\n     0\n 10\n1.235\n 20\n2.500\n"
+              "  0\nLWPOLYLINE\n 70\n     1\n 10\n3.000\n"
+              "  0\nLINE\n 10\n1.2\n"
+              "  0\nENDSEC\n  0\nEOF\n")},
+    {"completed with polylines left alone", DrawingIn,
+     [](TForm1& form) { ClickBox(form.CheckBox2); }, "Завершено успешно", Green, WithCrLf(Drawing)},
+    {"typed name of a missing file", [](const QDir&) {}, Defaults,
+     "Ошибка открытия файла DXF для чтения", Red, QByteArray()},
+    {"output name taken by a folder",
+     [](const QDir& folder) {
+         DrawingIn(folder);
+         folder.mkdir("in_fix.dxf");
+     },
+     Defaults, "Ошибка открытия файла DXF для записи", Red, std::nullopt},
+    {"no ENTITIES section",
+     [](const QDir& folder) {
+         WriteFile(folder.filePath("in.dxf"), "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n");
+     },
+     Defaults, "В файле нет секции ENTITIES", Red,
+     WithCrLf("  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n")},
+    {"ends inside the entities",
+     [](const QDir& folder) {
+         WriteFile(folder.filePath("in.dxf"), "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n");
+     },
+     Defaults, "Файл DXF обрывается до конца секции ENTITIES", Red, std::nullopt},
+    {"output on a full device",
+     [](const QDir& folder) {
+         DrawingIn(folder);
+         QFile::link("/dev/full", folder.filePath("in_fix.dxf"));
+     },
+     Defaults, "Ошибка записи в файл DXF", Red, std::nullopt},
+    {"input whose reads fail",
+     [](const QDir& folder) {
+         // Reading a process's memory at address 0 fails after a good open.
+         QFile::link("/proc/self/mem", folder.filePath("in.dxf"));
+     },
+     Defaults, "Ошибка чтения файла DXF", Red, std::nullopt},
+};
+
+void PrintTo(const PressCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class Press : public MainForm, public testing::WithParamInterface<PressCase> {};
+
+TEST_P(Press, ShowsTheOutcomeInItsColour) {
+    const PressCase& row = GetParam();
+    row.Prepare(QDir(Folder.path()));
+    row.Choose(*Form);
+    // A stale status from an earlier press, which the press must clear first.
+    Form->Label1->SetFontColor(clGreen);
+    Form->Label1->SetCaption(QStringLiteral("Завершено успешно"));
+    std::optional<std::pair<QString, QColor>> statusWhileAsking;
+    Answerer.WhileFileDialogOpen = [&] {
+        statusWhileAsking.emplace(Form->Label1->Caption(), StatusColour(*Form));
+    };
+
+    PressAndPick("in.dxf");
+
+    ASSERT_EQ(Answerer.FileDialogs.size(), 1u);
+    const SeenFileDialog& dialog = Answerer.FileDialogs[0];
+    EXPECT_EQ(dialog.NameFilters, QStringList{QStringLiteral("DXF-файл (*.dxf)")});
+    EXPECT_EQ(dialog.Mode, QFileDialog::AnyFile);
+    EXPECT_TRUE(dialog.Modal);
+    EXPECT_EQ(dialog.Parent, Form.get());
+    ASSERT_TRUE(statusWhileAsking.has_value());
+    EXPECT_EQ(statusWhileAsking->first, QString());
+    EXPECT_EQ(statusWhileAsking->second, WindowText());
+
+    EXPECT_TRUE(Answerer.MessageBoxes.empty());
+    EXPECT_EQ(Form->Label1->Caption(), QString::fromUtf8(row.Status));
+    EXPECT_EQ(StatusColour(*Form), row.Colour);
+    if (row.Output) {
+        EXPECT_EQ(ReadAll(PathOf("in_fix.dxf")), *row.Output);
+    }
+
+    // The status is never cut: it wraps inside the label, which stays inside
+    // the window.
+    QLabel* status = Form->Label1;
+    EXPECT_GE(status->height(), status->heightForWidth(status->width()));
+    EXPECT_TRUE(Form->rect().contains(status->geometry()));
+    EXPECT_FALSE(status->geometry().intersects(Form->CheckBox1->geometry()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, Press, testing::ValuesIn(PressCases),
+                         [](const testing::TestParamInfo<PressCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.Name; *c != '\0'; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
+
+TEST_F(MainForm, CancelledPressClearsTheStatusAndTouchesNoFile) {
+    DrawingIn(QDir(Folder.path()));
+    PressAndPick("in.dxf");
+    ASSERT_EQ(Form->Label1->Caption(), QStringLiteral("Завершено успешно"));
+    ASSERT_TRUE(QFile::remove(PathOf("in_fix.dxf")));
+
+    PressAndPick("");
+
+    ASSERT_EQ(Answerer.FileDialogs.size(), 2u);
+    EXPECT_EQ(Answerer.FileDialogs[1].SelectedFiles, QStringList{PathOf("in.dxf")});
+    EXPECT_EQ(Form->Label1->Caption(), QString());
+    EXPECT_EQ(StatusColour(*Form), WindowText());
+    EXPECT_FALSE(QFile::exists(PathOf("in_fix.dxf")));
+    EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{"in.dxf"});
+}
+
+TEST_F(MainForm, ConversionErrorIsShownAndTheWindowCarriesOn) {
+    DrawingIn(QDir(Folder.path()));
+    WriteFile(PathOf("bad.dxf"), "  0\nSECTION\n  2\nENTITIES\n"
+                                 "  0\nLWPOLYLINE\n 70\n     0\n 10\n1.2.3\n"
+                                 "  0\nENDSEC\n  0\nEOF\n");
+    PressAndPick("in.dxf");
+    ASSERT_EQ(StatusColour(*Form), Green);
+    QTest::keyClick(Form->ComboBox1, Qt::Key_Home); // one place: "2." is read as a number
+
+    PressAndPick("bad.dxf");
+
+    ASSERT_EQ(Answerer.MessageBoxes.size(), 1u);
+    const SeenMessageBox& box = Answerer.MessageBoxes[0];
+    EXPECT_EQ(box.Text, QStringLiteral("'2.' is not a valid integer value."));
+    EXPECT_EQ(box.Title, QStringLiteral("tarvilo_window_tests"));
+    EXPECT_EQ(box.Icon, QMessageBox::Critical);
+    EXPECT_EQ(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    EXPECT_EQ(box.Parent, Form.get());
+    EXPECT_EQ(Form->Label1->Caption(), QString());
+    EXPECT_EQ(StatusColour(*Form), WindowText());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    EXPECT_EQ(QApplication::focusWidget(), Form->Button1);
+
+    PressAndPick("in.dxf");
+    EXPECT_EQ(Form->Label1->Caption(), QStringLiteral("Завершено успешно"));
+    EXPECT_EQ(Answerer.MessageBoxes.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+#include "ModalAnswerer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+
+ModalAnswerer::ModalAnswerer() {
+    QObject::connect(&Timer_, &QTimer::timeout, [this] { Answer(); });
+    Timer_.start(10);
+}
+
+void ModalAnswerer::Answer() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        FileDialogs.push_back({dialog->nameFilters(), dialog->selectedFiles(), dialog->fileMode(),
+                               dialog->isModal(), dialog->parentWidget()});
+        if (WhileFileDialogOpen) WhileFileDialogOpen();
+        if (Pick_.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(Pick_);
+            static_cast<QDialog*>(dialog)->accept(); // the dialog's own checks run
+        }
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        MessageBoxes.push_back({box->text(), box->windowTitle(), box->icon(),
+                                box->standardButtons(), box->textFormat(),
+                                box->windowModality() == Qt::ApplicationModal,
+                                box->parentWidget()});
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+            ok->click();
+        else
+            box->done(QDialog::Rejected);
+    } else if (auto* other = qobject_cast<QDialog*>(modal)) {
+        other->done(QDialog::Rejected); // never leave a test hanging
+    }
+}
