@@ -3,20 +3,13 @@
 #include "shell/MainForm.h"
 #include "widgets/Application.h"
 
-#include <string>
-
 using widgets::Application;
 
 int main() {
     widgets::TApplication application;
-    try {
+    return widgets::RunProgram([] {
         Application->Initialize();
         Application->CreateForm(Form1);
         Application->Run();
-    } catch (const tarvilo::Exception& error) {
-        Application->ShowException(error);
-    } catch (...) {
-        Application->ShowException(tarvilo::Exception(std::string()));
-    }
-    return 0;
+    });
 }

@@ -112,6 +112,17 @@ void TApplication::HandleException(std::exception_ptr error) {
     }
 }
 
+int RunProgram(const std::function<void()>& startUp) {
+    try {
+        startUp();
+    } catch (const tarvilo::Exception& error) {
+        Application->ShowException(error);
+    } catch (...) {
+        Application->ShowException(tarvilo::Exception(std::string()));
+    }
+    return 0;
+}
+
 void CallHandler(const std::function<void()>& handler) {
     if (!handler) return;
     try {

@@ -80,6 +80,11 @@ QString ApplicationTitle(const QString& programPath);
 // The message as the error box shows it.
 QString ErrorBoxText(const QString& message);
 
+// The entry point's last line of defence: runs the start-up steps and shows
+// whatever escapes them, something that is not an Exception as an Exception
+// with an empty message. Returns the program's exit code, always 0.
+int RunProgram(const std::function<void()>& startUp);
+
 // Runs an event handler so that nothing it throws reaches Qt's event loop,
 // which cannot carry exceptions: whatever escapes goes to HandleException.
 void CallHandler(const std::function<void()>& handler);

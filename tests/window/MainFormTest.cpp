@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -335,6 +336,31 @@ TEST_F(MainForm, ConversionErrorIsShownAndTheWindowCarriesOn) {
     PressAndPick("in.dxf");
     EXPECT_EQ(Form->Label1->Caption(), QStringLiteral("Завершено успешно"));
     EXPECT_EQ(Answerer.MessageBoxes.size(), 1u);
+}
+
+TEST(Program, ShowsTheMainFormAndEndsWithCodeZeroWhenItIsClosed) {
+    ModalAnswerer answerer;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = Form1 != nullptr && Form1->isVisible();
+        if (Form1 != nullptr) Form1->close();
+    });
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QApplication::exit(1); });
+    giveUp.start(10000);
+
+    const int code = RunProgram([] {
+        Application->Initialize();
+        Application->CreateForm(Form1);
+        Application->Run();
+    });
+
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(giveUp.isActive()) << "closing the main form did not end Run";
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Application->MainForm(), Form1);
+    EXPECT_TRUE(answerer.MessageBoxes.empty());
 }
 
 } // namespace

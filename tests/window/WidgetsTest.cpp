@@ -159,4 +159,24 @@ TEST(OpenDialogFilter, BecomesOneQtNameFilterPerPair) {
         EXPECT_EQ(NameFilters(QString::fromUtf8(row.Filter)), row.Expected) << row.Filter;
 }
 
+TEST(RunProgram, ShowsWhatEscapesStartUpAndEndsWithCodeZero) {
+    const struct {
+        const char* Name;
+        std::function<void()> Throw;
+        const char* Shown;
+    } cases[] = {
+        {"Exception", [] { throw tarvilo::Exception("Окно не создано"); }, "Окно не создано."},
+        {"EAbort", [] { throw EAbort(); }, "Operation aborted."},
+        {"standard exception", [] { throw std::runtime_error("bad"); }, ""},
+        {"anything else", [] { throw 42; }, ""},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.Name);
+        ModalAnswerer answerer;
+        EXPECT_EQ(RunProgram(row.Throw), 0);
+        ASSERT_EQ(answerer.MessageBoxes.size(), 1u);
+        ExpectErrorBox(answerer.MessageBoxes[0], QString::fromUtf8(row.Shown));
+    }
+}
+
 } // namespace
