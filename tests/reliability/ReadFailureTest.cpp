@@ -88,7 +88,7 @@ TEST(ReadFailure, AReadThatFailsMidFileIsReported) {
     ScratchDir dir;
     const std::string output = dir / "out.dxf";
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
+    if (master < 0) GTEST_SKIP() << "no pseudo-terminal can be opened here";
     ASSERT_EQ(grantpt(master), 0);
     ASSERT_EQ(unlockpt(master), 0);
     const std::string terminal = ptsname(master);
