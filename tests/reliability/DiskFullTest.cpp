@@ -133,6 +133,18 @@ TEST_F(DiskFull, EveryFailedWriteIsReportedAndNothingPassesForAFinishedCopy) {
     }
 }
 
+// /dev/full fails every write with ENOSPC and needs no root: even a copy so
+// small that it is written only when the output is closed is reported.
+TEST(FullDevice, AFailedFinalFlushIsReported) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full here";
+    ScratchDir dir;
+    WriteBytes(dir / "a.dxf", EntitiesStart + ManyLines(1) + Tail);
+    const FileSnapshot before = FileSnapshot::Take(dir / "a.dxf");
+    EXPECT_EQ(RunCorrectionPass(dir / "a.dxf", "/dev/full", Options(true, true)),
+              FixOutcome::OutputWriteFailed);
+    EXPECT_TRUE(FileSnapshot::Take(dir / "a.dxf") == before) << "the input changed";
+}
+
 TEST_F(DiskFull, TheCommandLineToolReportsItAndFails) {
     const std::string input = Scratch_ / "drawing.dxf";
     WriteBytes(input, Header(100 * 1024) + EntitiesStart + ManyLines(5) + Tail);
