@@ -387,7 +387,10 @@ def main():
 
     rows, failures = [], 0
     started = time.time()
-    runs = [(d, 2, 3) for d in drawings + made] + [(d, p, l) for d in made for p, l in ((1, 1), (3, 2))]
+    # The window's LWPOLYLINE default with the finest LINE places, then the
+    # coarsest places, where carries into the integer part are most common.
+    runs = [(d, 2, 3) for d in drawings + made] + [(d, 1, 1) for d in drawings + made] + \
+        [(d, 3, 2) for d in made]
     for path, poly_places, line_places in runs:
         try:
             row, passed = check_drawing(args.cli, path, args.work, poly_places, line_places)
