@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTranslator>
 
 #include <filesystem>
 #include <system_error>
@@ -70,6 +73,12 @@ void TApplication::Initialize() {
     if (Qt_ != nullptr) return;
     Qt_ = std::make_unique<QApplication>(Argc_, Argv_);
     QGuiApplication::setDesktopFileName(ApplicationTitle(QString::fromLocal8Bit(ProgramPath_)));
+    // Qt's own dialogs and buttons speak the desktop's language, as the
+    // system's own dialogs would.
+    auto* translator = new QTranslator(Qt_.get());
+    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
     if (QFile::exists(QString::fromLatin1(MainIconResource)))
         QApplication::setWindowIcon(QIcon(QString::fromLatin1(MainIconResource)));
 }

@@ -6,7 +6,6 @@
 namespace widgets {
 
 TForm::TForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-    setAttribute(Qt::WA_DeleteOnClose, false);
     ApplyWindowFlags();
 }
 

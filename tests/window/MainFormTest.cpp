@@ -281,9 +281,10 @@ TEST_P(Press, ShowsTheOutcomeInItsColour) {
     // The status is never cut: it wraps inside the label, which stays inside
     // the window.
     QLabel* status = Form->Label1;
-    EXPECT_GE(status->height(), status->heightForWidth(status->width()));
-    EXPECT_TRUE(Form->rect().contains(status->geometry()));
-    EXPECT_FALSE(status->geometry().intersects(Form->CheckBox1->geometry()));
+    const std::string font = "in " + Form->font().family().toStdString();
+    EXPECT_GE(status->height(), status->heightForWidth(status->width())) << font;
+    EXPECT_TRUE(Form->rect().contains(status->geometry())) << font;
+    EXPECT_FALSE(status->geometry().intersects(Form->CheckBox1->geometry())) << font;
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, Press, testing::ValuesIn(PressCases),
