@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
-#include <memory>
+#include <iterator>
 
 using namespace widgets;
 using tarvilo::FixOutcome;
@@ -18,12 +18,17 @@ struct StatusRow {
     TColor Colour;
 };
 
+// clang-format off
 constexpr StatusRow StatusTable[] = {
-    {FixOutcome::InputOpenFailed, clRed},   {FixOutcome::OutputOpenFailed, clRed},
-    {FixOutcome::NoEntitiesSection, clRed}, {FixOutcome::Completed, clGreen},
-    {FixOutcome::UnexpectedEnd, clRed},     {FixOutcome::OutputWriteFailed, clRed},
-    {FixOutcome::InputReadFailed, clRed},
+    {FixOutcome::InputOpenFailed,   clRed},
+    {FixOutcome::OutputOpenFailed,  clRed},
+    {FixOutcome::NoEntitiesSection, clRed},
+    {FixOutcome::Completed,         clGreen},
+    {FixOutcome::UnexpectedEnd,     clRed},
+    {FixOutcome::OutputWriteFailed, clRed},
+    {FixOutcome::InputReadFailed,   clRed},
 };
+// clang-format on
 
 // The lists offer places 1, 2 and 3 in millimetres, written the Russian way.
 const QStringList PrecisionItems = {QStringLiteral("0,1"), QStringLiteral("0,01"),

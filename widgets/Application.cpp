@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -72,7 +73,8 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
     if (Qt_ != nullptr) return;
     Qt_ = std::make_unique<QApplication>(Argc_, Argv_);
-    QGuiApplication::setDesktopFileName(ApplicationTitle(QString::fromLocal8Bit(ProgramPath_)));
+    // Lets the desktop match the window to the program's .desktop entry.
+    QGuiApplication::setDesktopFileName(QFileInfo(QString::fromLocal8Bit(ProgramPath_)).fileName());
     // Qt's own dialogs and buttons speak the desktop's language, as the
     // system's own dialogs would.
     auto* translator = new QTranslator(Qt_.get());
