@@ -213,39 +213,38 @@ bool ReadWholeNumber(std::string_view text, std::int32_t& value) {
     return true;
 }
 
-// The usual coordinate: a point followed by digits only, rounding without
-// a carry. Written straight into `out`; false leaves everything else to the
-// general rule.
-bool RoundCommonForm(std::string_view text, int places, std::string& out) {
+std::size_t RoundCommonDecimalText(std::string_view text, int places, char* out) {
+    if (places < 1 || places > 3) return 0;
     const char* begin = text.data();
     const char* end = begin + text.size();
-    const char* dot = static_cast<const char*>(std::memchr(begin, '.', text.size()));
-    if (dot == nullptr || dot + 1 == end) return false;
+    // Find the point and copy what stands before it in one sweep.
+    const char* dot = begin;
+    while (dot < end && (*out++ = *dot) != '.')
+        ++dot;
     const char* fraction = dot + 1;
-    std::size_t digits = static_cast<std::size_t>(end - fraction);
-    std::size_t wanted = static_cast<std::size_t>(places) + 1;
+    if (fraction >= end) return 0;
     // Only digits may follow the point: an exponent, a second point or a
     // blank takes the general road.
+    std::size_t digits = static_cast<std::size_t>(end - fraction);
+    std::size_t wanted = static_cast<std::size_t>(places) + 1;
+    std::size_t read = digits < wanted ? digits : wanted;
     std::int32_t v = 0;
-    for (std::size_t i = 0; i < digits; ++i) {
+    for (std::size_t i = 0; i < read; ++i) {
         unsigned d = static_cast<unsigned char>(fraction[i] - '0');
-        if (d > 9) return false;
-        if (i < wanted) v = v * 10 + static_cast<std::int32_t>(d);
+        if (d > 9) return 0;
+        v = v * 10 + static_cast<std::int32_t>(d);
     }
+    for (std::size_t i = read; i < digits; ++i)
+        if (static_cast<unsigned char>(fraction[i] - '0') > 9) return 0;
     static constexpr std::int32_t Scale[] = {1, 10, 100, 1000, 10000};
-    if (digits < wanted) v *= Scale[wanted - digits];
+    v *= Scale[wanted - read];
     std::int32_t kept = (v + 5) / 10;
-    if (kept >= Scale[places]) return false;
+    if (kept >= Scale[places]) return 0;
 
-    std::size_t head = static_cast<std::size_t>(fraction - begin);
-    out.resize(head + static_cast<std::size_t>(places));
-    char* p = out.data();
-    std::memcpy(p, begin, head);
-    // kept < 1000: its three digits, of which the last `places` are wanted.
-    char three[3] = {static_cast<char>('0' + kept / 100), static_cast<char>('0' + kept / 10 % 10),
-                     static_cast<char>('0' + kept % 10)};
-    std::memcpy(p + head, three + 3 - places, static_cast<std::size_t>(places));
-    return true;
+    // `out` now stands just after the copied point; kept has `places` digits.
+    for (int i = places - 1; i >= 0; --i, kept /= 10)
+        out[i] = static_cast<char>('0' + kept % 10);
+    return static_cast<std::size_t>(fraction - begin) + static_cast<std::size_t>(places);
 }
 
 void RoundDecimalText(std::string_view text, int places, std::string& out) {
@@ -253,7 +252,11 @@ void RoundDecimalText(std::string_view text, int places, std::string& out) {
         out.assign(text);
         return;
     }
-    if (RoundCommonForm(text, places, out)) return;
+    out.resize(text.size() + 3);
+    if (std::size_t length = RoundCommonDecimalText(text, places, out.data())) {
+        out.resize(length);
+        return;
+    }
     // One look at each character: where the point is, and whether an
     // exponent may follow.
     std::size_t dot = std::string_view::npos;

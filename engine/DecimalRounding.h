@@ -18,6 +18,12 @@ std::string RoundDecimalText(std::string_view text, int places);
 // caller that keeps `out` across calls allocates nothing per value).
 void RoundDecimalText(std::string_view text, int places, std::string& out);
 
+// The same for the usual form of a coordinate (digits after one point, and
+// no carry), written straight into `out`, which must have room for
+// text.size() + 3 bytes. Returns the length written, or 0 when the text is
+// not in that form and needs RoundDecimalText. Never throws.
+std::size_t RoundCommonDecimalText(std::string_view text, int places, char* out);
+
 // Reads a whole number the way values are read here: spaces (code 32 only),
 // an optional sign and decimal digits within the signed 32-bit range, or,
 // with no sign, a "$", "x", "X", "0x" or "0X" prefix and at most eight

@@ -28,6 +28,21 @@ bool IsRoundingCode(std::string_view line, const std::array<std::string_view, N>
     return false;
 }
 
+// Writes the value rounded as one line. The usual form is rounded straight
+// into the output buffer; anything else takes the general rule.
+bool WriteRounded(EntityContext& context, std::string_view value, int places) {
+    if (char* room = context.Writer.Reserve(value.size() + 5)) {
+        if (std::size_t length = RoundCommonDecimalText(value, places, room)) {
+            room[length] = '\r';
+            room[length + 1] = '\n';
+            context.Writer.Commit(length + 2);
+            return true;
+        }
+    }
+    RoundDecimalText(value, places, context.Rounded);
+    return context.Writer.WriteLine(context.Rounded);
+}
+
 // Writes the entity's lines, rounding every value that follows one of the
 // codes, up to and including the "  0" that ends the entity. A value line is
 // never taken as a code, but it does end the entity when it reads "  0".
@@ -41,8 +56,7 @@ bool RoundBody(EntityContext& context, const std::array<std::string_view, N>& co
         if (!context.Reader.CopyLinesThrough(context.Writer, isStop, line)) return false;
         if (line == EntityEnd) return true;
         if (!context.Reader.ReadLine(line)) return false;
-        RoundDecimalText(line, places, context.Rounded);
-        if (!context.Writer.WriteLine(context.Rounded)) return false;
+        if (!WriteRounded(context, line, places)) return false;
         if (line == EntityEnd) return true;
     }
 }

@@ -158,6 +158,16 @@ class LineWriter {
         return WriteBytesSlow(data, size);
     }
 
+    // Room for `size` bytes at the end of the buffer, written by the caller
+    // and then kept with Commit; null when the room cannot be had (the
+    // buffer is too small, or a write has failed).
+    char* Reserve(std::size_t size) {
+        if (static_cast<std::size_t>(Limit_ - Cur_) >= size) return Cur_;
+        if (Failed_ || !File_.IsOpen() || size > Buffer_.size() || !Flush()) return nullptr;
+        return Cur_;
+    }
+    void Commit(std::size_t size) { Cur_ += size; }
+
     // Writes what is buffered and closes; false if that or any earlier
     // write failed.
     bool Close();
