@@ -1,7 +1,9 @@
 #include "ModalAnswerer.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QLineEdit>
 
 ModalAnswerer::ModalAnswerer() {
     QObject::connect(&Timer_, &QTimer::timeout, [this] { Answer(); });
@@ -17,7 +19,14 @@ void ModalAnswerer::Answer() {
         if (Pick_.isEmpty()) {
             dialog->reject();
         } else {
-            dialog->selectFile(Pick_);
+            // Typed over the name the dialog shows, as a user would. Typing
+            // into the focused field drops the row the dialog selected from
+            // the last name; the field has no focus here, so the row is
+            // dropped by hand, or it would win over the typed name.
+            if (auto* rows = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView")))
+                rows->clearSelection();
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(Pick_);
             static_cast<QDialog*>(dialog)->accept(); // the dialog's own checks run
         }
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
