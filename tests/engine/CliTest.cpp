@@ -1,9 +1,9 @@
-#include "TestFiles.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sys/wait.h>
+#include <vector>
 
 namespace tarvilo {
 namespace {
@@ -14,26 +14,8 @@ using test::ScratchDir;
 using test::WithCrLf;
 using test::WriteFile;
 
-struct CliRun {
-    int Status;
-    std::string Out;
-    std::string Err;
-};
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-CliRun RunCli(const ScratchDir& dir, const std::string& arguments) {
-    std::string command = Quote(TARVILO_CLI) + " " + arguments + " >" + Quote(dir.Path("stdout")) +
-                          " 2>" + Quote(dir.Path("stderr")) + " </dev/null";
-    int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir.Path("stdout")),
-            ReadFile(dir.Path("stderr"))};
-}
+using test::ProcessResult;
+using test::RunCli;
 
 const std::string Drawing = "ENTITIES\n  0\nLWPOLYLINE\n 70\n     1\n 10\n1.0\n  0\n"
                             "LWPOLYLINE\n 70\n     0\n 10\n1.23456\n  0\nLINE\n 10\n1.23456\n"
@@ -41,24 +23,27 @@ const std::string Drawing = "ENTITIES\n  0\nLWPOLYLINE\n 70\n     1\n 10\n1.0\n 
 
 TEST(CliTest, OptionsReachThePass) {
     struct Case {
-        const char* Arguments;
+        std::vector<std::string> Arguments;
         std::string Expected;
     } cases[] = {
-        {"", "ENTITIES\n  0\nLWPOLYLINE\n 70\n     0\n 10\n1.23\n  0\nLINE\n 10\n1.23456\n"
-             "  0\nENDSEC\n  0\nEOF\n"},
-        {"--polylines 1 --lines=3 --keep-closed",
+        {{},
+         "ENTITIES\n  0\nLWPOLYLINE\n 70\n     0\n 10\n1.23\n  0\nLINE\n 10\n1.23456\n"
+         "  0\nENDSEC\n  0\nEOF\n"},
+        {{"--polylines", "1", "--lines=3", "--keep-closed"},
          "ENTITIES\n  0\nLWPOLYLINE\n 70\n     1\n 10\n1.0\n  0\n"
          "LWPOLYLINE\n 70\n     0\n 10\n1.2\n  0\nLINE\n 10\n1.235\n  0\nENDSEC\n  0\nEOF\n"},
-        {"--no-polylines --no-lines --delete-closed", Drawing},
+        {{"--no-polylines", "--no-lines", "--delete-closed"}, Drawing},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
         WriteFile(dir.Path("plan.dxf"), Drawing);
-        CliRun run = RunCli(dir, std::string(c.Arguments) + " " + Quote(dir.Path("plan.dxf")));
-        EXPECT_EQ(run.Status, 0) << c.Arguments << run.Err;
-        EXPECT_EQ(run.Out, dir.Path("plan.dxf") + ": Завершено успешно\n");
-        EXPECT_EQ(run.Err, "");
-        EXPECT_EQ(ReadFile(dir.Path("plan_fix.dxf")), WithCrLf(c.Expected)) << c.Arguments;
+        std::vector<std::string> arguments = c.Arguments;
+        arguments.push_back(dir.Path("plan.dxf"));
+        ProcessResult run = RunCli(arguments);
+        EXPECT_EQ(run.ExitStatus, 0) << c.Expected << run.Stderr;
+        EXPECT_EQ(run.Stdout, dir.Path("plan.dxf") + ": Завершено успешно\n");
+        EXPECT_EQ(run.Stderr, "");
+        EXPECT_EQ(ReadFile(dir.Path("plan_fix.dxf")), WithCrLf(c.Expected));
     }
 }
 
@@ -67,49 +52,49 @@ TEST(CliTest, EachInputIsReportedAndAFailureDoesNotStopTheRest) {
     WriteFile(dir.Path("good.dxf"), Drawing);
     WriteFile(dir.Path("bad.dxf"), "ENTITIES\n  0\nLWPOLYLINE\n 70\n     0\n 10\n1.2.3\n  0\n");
     WriteFile(dir.Path("header.dxf"), "  0\nEOF\n");
-    CliRun run =
-        RunCli(dir, Quote(dir.Path("bad.dxf")) + " " + Quote(dir.Path("missing.dxf")) + " " +
-                        Quote(dir.Path("header.dxf")) + " " + Quote(dir.Path("good.dxf")));
-    EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Out, dir.Path("good.dxf") + ": Завершено успешно\n");
-    EXPECT_EQ(run.Err, dir.Path("bad.dxf") + ": '2.3' is not a valid integer value.\n" +
-                           dir.Path("missing.dxf") + ": Ошибка открытия файла DXF для чтения\n" +
-                           dir.Path("header.dxf") + ": В файле нет секции ENTITIES\n");
+    ProcessResult run = RunCli({dir.Path("bad.dxf"), dir.Path("missing.dxf"),
+                                dir.Path("header.dxf"), dir.Path("good.dxf")});
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(run.Stdout, dir.Path("good.dxf") + ": Завершено успешно\n");
+    EXPECT_EQ(run.Stderr, dir.Path("bad.dxf") + ": '2.3' is not a valid integer value.\n" +
+                              dir.Path("missing.dxf") + ": Ошибка открытия файла DXF для чтения\n" +
+                              dir.Path("header.dxf") + ": В файле нет секции ENTITIES\n");
     EXPECT_TRUE(fs::exists(dir.Path("good_fix.dxf")));
 }
 
 TEST(CliTest, OutputOptionWritesWhereItIsTold) {
     ScratchDir dir;
     WriteFile(dir.Path("plan.dxf"), Drawing);
-    CliRun run =
-        RunCli(dir, "-o " + Quote(dir.Path("elsewhere.dxf")) + " " + Quote(dir.Path("plan.dxf")));
-    EXPECT_EQ(run.Status, 0) << run.Err;
+    ProcessResult run = RunCli({"-o", dir.Path("elsewhere.dxf"), dir.Path("plan.dxf")});
+    EXPECT_EQ(run.ExitStatus, 0) << run.Stderr;
     EXPECT_TRUE(fs::exists(dir.Path("elsewhere.dxf")));
     EXPECT_FALSE(fs::exists(dir.Path("plan_fix.dxf")));
     // The output is never the input, however it is reached.
-    run = RunCli(dir, "-o " + Quote(dir.Path("plan.dxf")) + " " + Quote(dir.Path("plan.dxf")));
-    EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, dir.Path("plan.dxf") + ": Ошибка открытия файла DXF для записи\n");
+    run = RunCli({"-o", dir.Path("plan.dxf"), dir.Path("plan.dxf")});
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(run.Stderr, dir.Path("plan.dxf") + ": Ошибка открытия файла DXF для записи\n");
     EXPECT_EQ(ReadFile(dir.Path("plan.dxf")), Drawing);
 }
 
 TEST(CliTest, UsageErrorsExitWithTwoAndAHint) {
-    ScratchDir dir;
-    for (const char* arguments :
-         {"", "--frobnicate a.dxf", "--polylines 4 a.dxf", "--lines 0 a.dxf", "--polylines",
-          "-o out.dxf a.dxf b.dxf", "--keep-closed=1 a.dxf"}) {
-        CliRun run = RunCli(dir, arguments);
-        EXPECT_EQ(run.Status, 2) << arguments;
-        EXPECT_EQ(run.Out, "") << arguments;
-        EXPECT_NE(run.Err.find("Try 'tarvilo-cli --help'"), std::string::npos) << arguments;
+    using Arguments = std::vector<std::string>;
+    for (const Arguments& arguments :
+         {Arguments{}, Arguments{"--frobnicate", "a.dxf"}, Arguments{"--polylines", "4", "a.dxf"},
+          Arguments{"--lines", "0", "a.dxf"}, Arguments{"--polylines"},
+          Arguments{"-o", "out.dxf", "a.dxf", "b.dxf"}, Arguments{"--keep-closed=1", "a.dxf"}}) {
+        ProcessResult run = RunCli(arguments);
+        std::string shown = arguments.empty() ? "(none)" : arguments[0];
+        EXPECT_EQ(run.ExitStatus, 2) << shown;
+        EXPECT_EQ(run.Stdout, "") << shown;
+        EXPECT_NE(run.Stderr.find("Try 'tarvilo-cli --help'"), std::string::npos) << shown;
     }
-    CliRun help = RunCli(dir, "--help");
-    EXPECT_EQ(help.Status, 0);
-    EXPECT_NE(help.Out.find("--polylines N"), std::string::npos);
-    EXPECT_NE(help.Out.find("(default: 2)"), std::string::npos);
-    CliRun version = RunCli(dir, "--version");
-    EXPECT_EQ(version.Status, 0);
-    EXPECT_EQ(version.Out.rfind("tarvilo-cli ", 0), 0u);
+    ProcessResult help = RunCli({"--help"});
+    EXPECT_EQ(help.ExitStatus, 0);
+    EXPECT_NE(help.Stdout.find("--polylines N"), std::string::npos);
+    EXPECT_NE(help.Stdout.find("(default: 2)"), std::string::npos);
+    ProcessResult version = RunCli({"--version"});
+    EXPECT_EQ(version.ExitStatus, 0);
+    EXPECT_EQ(version.Stdout.rfind("tarvilo-cli ", 0), 0u);
 }
 
 // Real drawings with every fix off: the copy is the drawing with CR LF line
@@ -138,12 +123,12 @@ TEST(CliTest, CorpusDrawingsPassThroughUnchangedWithFixesOff) {
             inEntities = inEntities || line == "ENTITIES";
         }
         std::string input = entry.path().string();
-        CliRun run = RunCli(dir, "--no-polylines --no-lines -o " + Quote(dir.Path("out.dxf")) +
-                                     " " + Quote(input));
+        ProcessResult run =
+            RunCli({"--no-polylines", "--no-lines", "-o", dir.Path("out.dxf"), input});
         if (entityEndSeen) {
-            EXPECT_EQ(run.Status, 0) << input << run.Err;
+            EXPECT_EQ(run.ExitStatus, 0) << input << run.Stderr;
         } else {
-            EXPECT_EQ(run.Err, input + ": Файл DXF обрывается до конца секции ENTITIES\n");
+            EXPECT_EQ(run.Stderr, input + ": Файл DXF обрывается до конца секции ENTITIES\n");
         }
         EXPECT_EQ(ReadFile(dir.Path("out.dxf")), expected) << input;
     }

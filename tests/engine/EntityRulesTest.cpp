@@ -1,5 +1,5 @@
 #include "engine/EntityRules.h"
-#include "TestFiles.h"
+#include "TestSupport.h"
 #include "engine/Exception.h"
 
 #include <gtest/gtest.h>

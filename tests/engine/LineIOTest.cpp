@@ -1,5 +1,5 @@
 #include "engine/LineIO.h"
-#include "TestFiles.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,9 @@
 // hits the full disk (in the header copy, inside an entity, or the last
 // flush when the output is closed) the pass must report it and must never
 // report a finished copy. The disk is real: a 64 KiB tmpfs mounted here.
-#include "Support.h"
+#include "TestSupport.h"
 #include "engine/CorrectionPass.h"
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tarvilo::reliability {
+namespace tarvilo::test {
 namespace {
 
 constexpr std::size_t DiskSize = 64 * 1024;
@@ -110,13 +111,13 @@ TEST_F(DiskFull, EveryFailedWriteIsReportedAndNothingPassesForAFinishedCopy) {
         const std::string input = Scratch_ / "drawing.dxf";
         const std::string reference = Scratch_ / "reference_fix.dxf";
         const std::string output = Disk_ + "/drawing_fix.dxf";
-        WriteBytes(input, c.Drawing);
+        WriteFile(input, c.Drawing);
 
         // On a disk with room the same pass succeeds and writes more than the
         // small disk holds: that is what makes the small disk overflow.
         const FixOutcome roomy = RunCorrectionPass(input, reference, c.Options);
         ASSERT_TRUE(roomy == FixOutcome::Completed || roomy == FixOutcome::NoEntitiesSection);
-        const std::string full = ReadBytes(reference);
+        const std::string full = ReadFile(reference);
         ASSERT_GT(full.size(), DiskSize);
 
         const FileSnapshot before = FileSnapshot::Take(input);
@@ -126,7 +127,7 @@ TEST_F(DiskFull, EveryFailedWriteIsReportedAndNothingPassesForAFinishedCopy) {
         EXPECT_TRUE(FileSnapshot::Take(input) == before) << "the input changed";
 
         // What did reach the disk is the start of the right copy, not garbage.
-        const std::string written = ReadBytes(output);
+        const std::string written = ReadFile(output);
         EXPECT_LE(written.size(), DiskSize);
         EXPECT_EQ(written, full.substr(0, written.size()));
         ASSERT_EQ(::unlink(output.c_str()), 0);
@@ -138,7 +139,7 @@ TEST_F(DiskFull, EveryFailedWriteIsReportedAndNothingPassesForAFinishedCopy) {
 TEST(FullDevice, AFailedFinalFlushIsReported) {
     if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full here";
     ScratchDir dir;
-    WriteBytes(dir / "a.dxf", EntitiesStart + ManyLines(1) + Tail);
+    WriteFile(dir / "a.dxf", EntitiesStart + ManyLines(1) + Tail);
     const FileSnapshot before = FileSnapshot::Take(dir / "a.dxf");
     EXPECT_EQ(RunCorrectionPass(dir / "a.dxf", "/dev/full", Options(true, true)),
               FixOutcome::OutputWriteFailed);
@@ -147,7 +148,7 @@ TEST(FullDevice, AFailedFinalFlushIsReported) {
 
 TEST_F(DiskFull, TheCommandLineToolReportsItAndFails) {
     const std::string input = Scratch_ / "drawing.dxf";
-    WriteBytes(input, Header(100 * 1024) + EntitiesStart + ManyLines(5) + Tail);
+    WriteFile(input, Header(100 * 1024) + EntitiesStart + ManyLines(5) + Tail);
     const FileSnapshot before = FileSnapshot::Take(input);
 
     const ProcessResult run = RunCli({"--lines", "3", "-o", Disk_ + "/out.dxf", input});
@@ -158,4 +159,4 @@ TEST_F(DiskFull, TheCommandLineToolReportsItAndFails) {
 }
 
 } // namespace
-} // namespace tarvilo::reliability
+} // namespace tarvilo::test

@@ -3,14 +3,15 @@
 // The drawing is generated here block by block together with the copy the
 // tool must make of it, so the whole output is checked byte for byte
 // without holding either file in memory.
-#include "Support.h"
+#include "TestSupport.h"
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-namespace tarvilo::reliability {
+namespace tarvilo::test {
 namespace {
 
 constexpr std::uint64_t FourGiB = 1ULL << 32;
@@ -146,4 +147,4 @@ TEST(HugeFile, ADrawingPastFourGiBIsCorrectedWhole) {
 }
 
 } // namespace
-} // namespace tarvilo::reliability
+} // namespace tarvilo::test

@@ -1,15 +1,16 @@
 // The user's drawing is never changed: not by any outcome of a pass, and not
 // when the output path turns out to reach the input file itself.
-#include "Support.h"
+#include "TestSupport.h"
 #include "engine/CorrectionPass.h"
 #include "engine/Exception.h"
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <unistd.h>
 
-namespace tarvilo::reliability {
+namespace tarvilo::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -44,7 +45,7 @@ TEST(InputIntegrity, NoOutcomeTouchesTheInput) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         ScratchDir dir;
-        WriteBytes(dir / "a.dxf", c.Drawing);
+        WriteFile(dir / "a.dxf", c.Drawing);
         const FileSnapshot before = FileSnapshot::Take(dir / "a.dxf");
         if (c.ConversionError) {
             EXPECT_THROW(RunCorrectionPass(dir / "a.dxf", dir / "a_fix.dxf", AllFixes()),
@@ -94,7 +95,7 @@ TEST(InputIntegrity, AnOutputPathThatReachesTheInputIsRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         ScratchDir dir;
-        WriteBytes(dir / "a.dxf", Drawing);
+        WriteFile(dir / "a.dxf", Drawing);
         const std::string output = c.MakeOutput(dir);
         const FileSnapshot before = FileSnapshot::Take(dir / "a.dxf");
 
@@ -106,7 +107,7 @@ TEST(InputIntegrity, AnOutputPathThatReachesTheInputIsRefused) {
 
 TEST(InputIntegrity, TheToolRefusesAnOutputNameLinkedToItsInput) {
     ScratchDir dir;
-    WriteBytes(dir / "plan.dxf", Drawing);
+    WriteFile(dir / "plan.dxf", Drawing);
     fs::create_symlink(dir / "plan.dxf", dir / "plan_fix.dxf");
     const FileSnapshot before = FileSnapshot::Take(dir / "plan.dxf");
 
@@ -118,4 +119,4 @@ TEST(InputIntegrity, TheToolRefusesAnOutputNameLinkedToItsInput) {
 }
 
 } // namespace
-} // namespace tarvilo::reliability
+} // namespace tarvilo::test

@@ -6,8 +6,9 @@
 //  - a terminal fails the reads of a process that ignores SIGTTIN once its
 //    process group is no longer in the foreground, so a reader that has
 //    already taken part of the drawing sees EIO in the middle of it.
-#include "Support.h"
+#include "TestSupport.h"
 #include "engine/CorrectionPass.h"
+#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -19,17 +20,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace tarvilo::reliability {
+namespace tarvilo::test {
 namespace {
-
-std::string CrLf(std::string_view lfText) {
-    std::string text;
-    for (char c : lfText) {
-        if (c == '\n') text += '\r';
-        text += c;
-    }
-    return text;
-}
 
 TEST(ReadFailure, AFailingFirstReadIsReported) {
     ScratchDir dir;
@@ -132,8 +124,8 @@ TEST(ReadFailure, AReadThatFailsMidFileIsReported) {
     EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(FixOutcome::InputReadFailed));
     // Both parts reached the output, so the read that failed came after
     // them, in the middle of the drawing; what was read is kept.
-    EXPECT_EQ(ReadBytes(output), CrLf(first + second));
+    EXPECT_EQ(ReadFile(output), WithCrLf(first + second));
 }
 
 } // namespace
-} // namespace tarvilo::reliability
+} // namespace tarvilo::test

@@ -1,4 +1,4 @@
-#include "Support.h"
+#include "TestSupport.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -14,11 +14,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace tarvilo::reliability {
+namespace tarvilo::test {
 
 ScratchDir::ScratchDir(const std::string& parent) {
     std::string base = parent.empty() ? std::filesystem::temp_directory_path().string() : parent;
-    std::string pattern = base + "/tarvilo-reliability-XXXXXX";
+    std::string pattern = base + "/tarvilo-test-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot create a scratch folder under " + base);
     Path_ = pattern;
@@ -29,16 +29,33 @@ ScratchDir::~ScratchDir() {
     std::filesystem::remove_all(Path_, ignored);
 }
 
-void WriteBytes(const std::string& path, std::string_view bytes) {
+void WriteFile(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-std::string ReadBytes(const std::string& path) {
+std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string WithCrLf(std::string_view lfText) {
+    std::string out;
+    for (char c : lfText) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+PassResult RunOn(std::string_view input, const FixOptions& options) {
+    ScratchDir dir;
+    WriteFile(dir / "in.dxf", input);
+    FixOutcome outcome = RunCorrectionPass(dir / "in.dxf", dir / "in_fix.dxf", options);
+    if (ReadFile(dir / "in.dxf") != input) throw std::runtime_error("the pass changed its input");
+    return {outcome, ReadFile(dir / "in_fix.dxf")};
 }
 
 FileSnapshot FileSnapshot::Take(const std::string& path) {
@@ -47,7 +64,7 @@ FileSnapshot FileSnapshot::Take(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("cannot stat " + path);
     shot.Inode = st.st_ino;
     shot.Modified = st.st_mtim;
-    shot.Bytes = ReadBytes(path);
+    shot.Bytes = ReadFile(path);
     return shot;
 }
 
@@ -85,8 +102,8 @@ ProcessResult RunCli(const std::vector<std::string>& args) {
     }
     ProcessResult result;
     result.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.Stdout = ReadBytes(outPath);
-    result.Stderr = ReadBytes(errPath);
+    result.Stdout = ReadFile(outPath);
+    result.Stderr = ReadFile(errPath);
     result.PeakMemoryKiB = usage.ru_maxrss;
     return result;
 }
@@ -97,4 +114,4 @@ unsigned long long FreeBytes(const std::string& path) {
     return static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
 }
 
-} // namespace tarvilo::reliability
+} // namespace tarvilo::test

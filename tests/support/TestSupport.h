@@ -1,16 +1,16 @@
-// Helpers shared by the reliability tests: scratch folders, whole-file
-// reads, a snapshot that proves an input was left alone, and running the
-// command-line tool as a user would.
+// Helpers shared by the test suites: scratch folders, whole-file reads and
+// writes, passes run on a drawing given as text, a snapshot that proves an
+// input was left alone, and running the command-line tool as a user would.
 #pragma once
 
-#include <gtest/gtest.h>
+#include "engine/CorrectionPass.h"
 
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
-namespace tarvilo::reliability {
+namespace tarvilo::test {
 
 // A fresh folder under `parent` (the system's temporary folder by default),
 // removed with everything in it at the end of the test.
@@ -22,14 +22,26 @@ class ScratchDir {
     ScratchDir& operator=(const ScratchDir&) = delete;
 
     const std::string& Path() const { return Path_; }
+    std::string Path(std::string_view name) const { return *this / name; }
     std::string operator/(std::string_view name) const { return Path_ + "/" + std::string(name); }
 
   private:
     std::string Path_;
 };
 
-void WriteBytes(const std::string& path, std::string_view bytes);
-std::string ReadBytes(const std::string& path);
+void WriteFile(const std::string& path, std::string_view bytes);
+std::string ReadFile(const std::string& path);
+
+// Turns every LF into CR LF: how the tool writes each line.
+std::string WithCrLf(std::string_view lfText);
+
+// Runs a pass on `input` in a scratch folder and reads the output back;
+// throws if the pass changed its input.
+struct PassResult {
+    FixOutcome Outcome;
+    std::string Output;
+};
+PassResult RunOn(std::string_view input, const FixOptions& options = {});
 
 // What a file holds and when it last changed: equal before and after a pass
 // only if the pass neither wrote to nor replaced it.
@@ -54,4 +66,4 @@ ProcessResult RunCli(const std::vector<std::string>& args);
 // Bytes free on the file system that holds `path`.
 unsigned long long FreeBytes(const std::string& path);
 
-} // namespace tarvilo::reliability
+} // namespace tarvilo::test
