@@ -11,7 +11,6 @@ constexpr std::string_view EntitiesMarker = "ENTITIES";
 constexpr std::string_view EofMarker = "EOF";
 constexpr std::string_view PolylineType = "LWPOLYLINE";
 constexpr std::string_view LineType = "LINE";
-constexpr std::string_view EntityEnd = "  0";
 constexpr std::string_view SectionEnd = "ENDSEC";
 
 bool DispatchEntity(std::string_view type, EntityContext& context) {

@@ -63,6 +63,10 @@ struct EntityContext {
     bool WriteHead() { return Writer.WriteBytes(PendingHead.data(), PendingHead.size()); }
 };
 
+// The group-code line that ends every entity, right-justified as DXF
+// writes it; the digit alone is not recognised.
+inline constexpr std::string_view EntityEnd = "  0";
+
 // Every entity handler reads its entity up to and including the next line
 // "  0", writes what it keeps (PendingHead first) and returns true. It
 // returns false when the input ended or a write failed before that line.

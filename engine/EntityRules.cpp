@@ -8,7 +8,6 @@ namespace tarvilo {
 
 namespace {
 
-constexpr std::string_view EntityEnd = "  0";
 constexpr std::string_view FlagCode = " 70";
 // Only this exact text marks a closed polyline; other flag values (129,
 // an unpadded 1) keep the entity.
