@@ -47,7 +47,10 @@ bool FileHandle::SameFileAs(const FileHandle& other) const {
 bool FileHandle::TruncateIfRegular() {
     struct stat st {};
     if (::fstat(Fd_, &st) != 0) return false;
-    if (!S_ISREG(st.st_mode)) return true;
+    // Devices and pipes have nothing to empty. An empty file is left alone
+    // too: on ext4 a truncation to zero makes the later close wait for the
+    // whole new content to reach the disk.
+    if (!S_ISREG(st.st_mode) || st.st_size == 0) return true;
     return ::ftruncate(Fd_, 0) == 0;
 }
 

@@ -21,7 +21,7 @@ class FileHandle {
     bool IsOpen() const { return Fd_ >= 0; }
     // True when both handles reach the same file (hard or symbolic link).
     bool SameFileAs(const FileHandle& other) const;
-    // Empties a regular file; devices and pipes have nothing to empty.
+    // Empties a regular file that holds anything.
     bool TruncateIfRegular();
 
     // Reads up to `size` bytes; 0 at the end, -1 on a failed read.
