@@ -2,7 +2,12 @@
 
 #include "engine/Exception.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -245,6 +250,53 @@ std::size_t RoundCommonDecimalText(std::string_view text, int places, char* out)
     for (int i = places - 1; i >= 0; --i, kept /= 10)
         out[i] = static_cast<char>('0' + kept % 10);
     return static_cast<std::size_t>(fraction - begin) + static_cast<std::size_t>(places);
+}
+
+std::size_t RoundShortDecimalText(std::string_view text, int places, char* out) {
+#if defined(__SSE2__) || defined(_M_X64)
+    std::size_t length = text.size();
+    if (places < 1 || places > 3 || length > 16) return 0;
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
+    std::uint32_t valid = (std::uint32_t{1} << length) - 1;
+    auto dots =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')))) &
+        valid;
+    if (dots == 0) return 0;
+    unsigned dot = static_cast<unsigned>(std::countr_zero(dots));
+    // A byte is a digit when, less '0', it is at most 9 (as an unsigned byte).
+    __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+    auto digitBits = static_cast<std::uint32_t>(_mm_movemask_epi8(isDigit));
+    std::uint32_t fraction = valid & ~((std::uint32_t{2} << dot) - 1);
+    if (fraction == 0 || (digitBits & fraction) != fraction) return 0;
+
+    alignas(16) unsigned char digit[32] = {};
+    _mm_store_si128(reinterpret_cast<__m128i*>(digit), _mm_and_si128(values, isDigit));
+    std::int32_t v = 0;
+    for (int i = 1; i <= places + 1; ++i) // past the text the digits read as 0
+        v = v * 10 +
+            ((dot + static_cast<unsigned>(i) < length) ? digit[dot + static_cast<unsigned>(i)] : 0);
+    std::int32_t kept = (v + 5) / 10;
+    static constexpr std::int32_t Unit[] = {0, 10, 100, 1000};
+    if (kept >= Unit[places]) return 0;
+
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    char* p = out + dot + 1;
+    switch (places) {
+    case 3:
+        *p++ = static_cast<char>('0' + kept / 100);
+        [[fallthrough]];
+    case 2:
+        *p++ = static_cast<char>('0' + kept / 10 % 10);
+        [[fallthrough]];
+    default:
+        *p = static_cast<char>('0' + kept % 10);
+    }
+    return dot + 1 + static_cast<std::size_t>(places);
+#else
+    if (text.size() > 16) return 0;
+    return RoundCommonDecimalText(text, places, out);
+#endif
 }
 
 void RoundDecimalText(std::string_view text, int places, std::string& out) {

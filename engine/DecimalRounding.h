@@ -24,6 +24,13 @@ void RoundDecimalText(std::string_view text, int places, std::string& out);
 // not in that form and needs RoundDecimalText. Never throws.
 std::size_t RoundCommonDecimalText(std::string_view text, int places, char* out);
 
+// The same for a text of at most 16 bytes whose storage may be read for 16
+// bytes from its start (a line in the reader's buffer, which keeps slack
+// after its data), into `out`, which must have room for 16 bytes. Finds the
+// point and checks the digits 16 bytes at a time, so that the varying
+// lengths of coordinates cost no mispredicted branches.
+std::size_t RoundShortDecimalText(std::string_view text, int places, char* out);
+
 // Reads a whole number the way values are read here: spaces (code 32 only),
 // an optional sign and decimal digits within the signed 32-bit range, or,
 // with no sign, a "$", "x", "X", "0x" or "0X" prefix and at most eight

@@ -30,8 +30,11 @@ bool IsRoundingCode(std::string_view line, const std::array<std::string_view, N>
 // Writes the value rounded as one line. The usual form is rounded straight
 // into the output buffer; anything else takes the general rule.
 bool WriteRounded(EntityContext& context, std::string_view value, int places) {
-    if (char* room = context.Writer.Reserve(value.size() + 5)) {
-        if (std::size_t length = RoundCommonDecimalText(value, places, room)) {
+    if (char* room = context.Writer.Reserve(value.size() + 16 + 2)) {
+        // A line from the reader may be read 16 bytes from its start.
+        std::size_t length = RoundShortDecimalText(value, places, room);
+        if (length == 0) length = RoundCommonDecimalText(value, places, room);
+        if (length != 0) {
             room[length] = '\r';
             room[length + 1] = '\n';
             context.Writer.Commit(length + 2);

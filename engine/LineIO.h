@@ -40,6 +40,8 @@ class LineReader {
     void Close() { File_.Close(); }
 
     // The next line, valid until the next call; false at the end of input.
+    // The 16 bytes from a line's start may always be read (the buffer keeps
+    // slack after its data), so short lines can be scanned as one block.
     bool ReadLine(std::string_view& line) {
         const char* nl;
         if (!NextLineFeed(nl)) return ReadLineSlow(line);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 
 namespace tarvilo {
@@ -137,6 +138,59 @@ TEST(RoundDecimalTextTest, ReusesTheCallersBuffer) {
     EXPECT_EQ(out, "1.3");
     RoundDecimalText("-7.5", 3, out);
     EXPECT_EQ(out, "-7.500");
+}
+
+} // namespace
+} // namespace tarvilo
+
+namespace tarvilo {
+namespace {
+
+// The block-at-a-time rounding of short lines must agree with the general
+// rule wherever it answers, and must answer for the usual coordinates.
+TEST(RoundShortDecimalTextTest, AgreesWithTheGeneralRule) {
+    struct Case {
+        const char* Text;
+        bool MustAnswer; // at every number of places
+    } cases[] = {
+        {"12.3456", true},
+        {"-0.04", true},
+        {" 7.25", true},
+        {"1.5", true},
+        {"0.0005", true},
+        {"1234567890123.45", true},
+        {"12345678901234.5", true},
+        {"-12345678901234.5", false},
+        {"9.9995", false},
+        {"+4.999", false},
+        {"12.", false},
+        {"1.2.3", false},
+        {"1.5E+02", false},
+        {"5", false},
+        {"1.5 ", false},
+        {"", false},
+        {"12345678901234567.5", false},
+    };
+    for (const Case& c : cases) {
+        for (int places = 1; places <= 3; ++places) {
+            std::string_view text = c.Text;
+            // The text at the start of a larger block, as lines stand in the
+            // reader's buffer, with noise after it.
+            char block[64];
+            std::memset(block, '7', sizeof block);
+            std::memcpy(block, text.data(), text.size());
+            char out[32];
+            std::size_t length =
+                RoundShortDecimalText(std::string_view(block, text.size()), places, out);
+            if (c.MustAnswer) {
+                EXPECT_NE(length, 0u) << c.Text << " at " << places;
+            }
+            if (length != 0) {
+                EXPECT_EQ(std::string(out, length), RoundDecimalText(text, places))
+                    << c.Text << " at " << places;
+            }
+        }
+    }
 }
 
 } // namespace
