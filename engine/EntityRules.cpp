@@ -31,9 +31,10 @@ bool IsRoundingCode(std::string_view line, const std::array<std::string_view, N>
 // into the output buffer; anything else takes the general rule.
 bool WriteRounded(EntityContext& context, std::string_view value, int places) {
     if (char* room = context.Writer.Reserve(value.size() + 16 + 2)) {
-        // A line from the reader may be read 16 bytes from its start.
-        std::size_t length = RoundShortDecimalText(value, places, room);
-        if (length == 0) length = RoundCommonDecimalText(value, places, room);
+        // A line from the reader may be read 16 bytes from its start, so a
+        // short one is rounded as one block. Each value gets one fast try.
+        std::size_t length = value.size() <= 16 ? RoundShortDecimalText(value, places, room)
+                                                : RoundCommonDecimalText(value, places, room);
         if (length != 0) {
             room[length] = '\r';
             room[length + 1] = '\n';
