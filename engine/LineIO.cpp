@@ -8,30 +8,35 @@ namespace {
 constexpr char EndOfInputByte = 26; // Ctrl-Z: old DOS tools end text files with it
 } // namespace
 
-bool LineReader::Open(const std::string& path) {
+void LineReader::Reset() {
     Buffer_.assign(BufferSize + Block, '\0');
     Pos_ = End_ = Block_ = Next_ = Buffer_.data();
     Mask_ = 0;
-    Exhausted_ = Failed_ = false;
+    Exhausted_ = Failed_ = LineCut_ = false;
+}
+
+bool LineReader::Open(const std::string& path) {
+    Reset();
     if (File_.OpenForReading(path)) return true;
     Exhausted_ = true;
     return false;
 }
 
+void LineReader::OpenStandardInput() {
+    Reset();
+    File_.UseStandardInput();
+}
+
 // Called when the unread bytes hold no line feed: moves them to the front
-// and reads more behind them. A line longer than the buffer grows the
-// buffer, so memory follows the longest line, never the size of the file.
-bool LineReader::Refill() {
-    if (Exhausted_) return false;
+// and reads more behind them. The buffer never grows: when one line fills
+// it, the caller cuts the line.
+LineReader::RefillResult LineReader::Refill() {
+    if (Exhausted_) return RefillResult::Ended;
     std::size_t kept = static_cast<std::size_t>(End_ - Pos_);
-    std::size_t offset = static_cast<std::size_t>(Pos_ - Buffer_.data());
     std::size_t capacity = Buffer_.size() - Block;
-    if (kept == capacity) {
-        capacity *= 2;
-        Buffer_.resize(capacity + Block);
-    }
+    if (kept == capacity) return RefillResult::Full;
     char* data = Buffer_.data();
-    std::memmove(data, data + offset, kept);
+    std::memmove(data, Pos_, kept);
     char* fresh = data + kept;
     Pos_ = data;
     End_ = Block_ = Next_ = fresh;
@@ -41,7 +46,7 @@ bool LineReader::Refill() {
     if (n <= 0) {
         Exhausted_ = true;
         Failed_ = n < 0;
-        return false;
+        return RefillResult::Ended;
     }
     if (char* stop =
             static_cast<char*>(std::memchr(fresh, EndOfInputByte, static_cast<std::size_t>(n)))) {
@@ -49,16 +54,27 @@ bool LineReader::Refill() {
         Exhausted_ = true;
     }
     End_ = fresh + n;
-    return n > 0;
+    return RefillResult::Read;
 }
 
 bool LineReader::ReadLineSlow(std::string_view& line) {
-    while (Refill()) {
+    for (;;) {
+        RefillResult result = Refill();
         const char* nl;
         if (NextLineFeed(nl)) {
             line = TakeLine(nl);
             return true;
         }
+        if (result == RefillResult::Full) {
+            // One line fills the buffer: hand out all of it but a last CR,
+            // which may yet turn out to be half of a CR LF.
+            const char* end = End_[-1] == '\r' ? End_ - 1 : End_;
+            line = std::string_view(Pos_, static_cast<std::size_t>(end - Pos_));
+            Pos_ = end;
+            LineCut_ = true;
+            return true;
+        }
+        if (result == RefillResult::Ended) break;
     }
     // The input has ended. Whatever follows the last line feed is one last
     // line; a CR there is data, since no line feed follows it.
@@ -69,18 +85,65 @@ bool LineReader::ReadLineSlow(std::string_view& line) {
     return true;
 }
 
-bool LineWriter::Open(const std::string& path) {
+// Hands the rest of a cut line to `sink` piece by piece, up to its line
+// feed or the end of the input.
+template <class Sink> void LineReader::ConsumeRestOfLine(Sink sink) {
+    LineCut_ = false;
+    for (;;) {
+        const char* nl;
+        if (NextLineFeed(nl)) {
+            const char* end = (nl > Pos_ && nl[-1] == '\r') ? nl - 1 : nl;
+            sink(Pos_, static_cast<std::size_t>(end - Pos_));
+            Pos_ = nl + 1;
+            return;
+        }
+        const char* end = (End_ > Pos_ && End_[-1] == '\r') ? End_ - 1 : End_;
+        sink(Pos_, static_cast<std::size_t>(end - Pos_));
+        Pos_ = end;
+        if (Refill() == RefillResult::Ended) {
+            sink(Pos_, static_cast<std::size_t>(End_ - Pos_)); // a last CR is data
+            Pos_ = Next_ = End_;
+            Mask_ = 0;
+            return;
+        }
+    }
+}
+
+bool LineReader::CopyRestOfLine(LineWriter& writer) {
+    bool written = true;
+    ConsumeRestOfLine([&](const char* data, std::size_t size) {
+        written = written && writer.WriteBytes(data, size);
+    });
+    static constexpr char CrLf[] = {'\r', '\n'};
+    return written && writer.WriteBytes(CrLf, 2);
+}
+
+void LineReader::SkipRestOfLine() {
+    ConsumeRestOfLine([](const char*, std::size_t) {});
+}
+
+bool LineWriter::Open(const std::string& path, const FileHandle& input) {
     Failed_ = false;
-    if (!File_.OpenForWriting(path)) return false;
+    if (!Output_.Open(path, input)) return false;
+    StartBuffer();
+    return true;
+}
+
+void LineWriter::OpenStandardOutput() {
+    Failed_ = false;
+    Output_.UseStandardOutput();
+    StartBuffer();
+}
+
+void LineWriter::StartBuffer() {
     Buffer_.resize(BufferSize);
     Cur_ = Buffer_.data();
     Limit_ = Cur_ + Buffer_.size();
-    return true;
 }
 
 bool LineWriter::WriteRaw(const char* data, std::size_t size) {
     if (Failed_) return false;
-    if (!File_.WriteAll(data, size)) {
+    if (!Output_.File().WriteAll(data, size)) {
         Failed_ = true;
         // No room left: every later write takes the slow path and is refused.
         Limit_ = Cur_ = Buffer_.data();
@@ -96,7 +159,7 @@ bool LineWriter::Flush() {
 }
 
 bool LineWriter::WriteLineSlow(std::string_view line) {
-    if (Failed_ || !File_.IsOpen()) return false;
+    if (Failed_ || !Output_.File().IsOpen()) return false;
     if (!Flush()) return false;
     if (line.size() + 2 > Buffer_.size()) {
         static constexpr char CrLf[] = {'\r', '\n'};
@@ -106,7 +169,7 @@ bool LineWriter::WriteLineSlow(std::string_view line) {
 }
 
 bool LineWriter::WriteBytesSlow(const char* data, std::size_t size) {
-    if (Failed_ || !File_.IsOpen()) return false;
+    if (Failed_ || !Output_.File().IsOpen()) return false;
     if (!Flush()) return false;
     if (size > Buffer_.size()) return WriteRaw(data, size);
     return WriteBytes(data, size);
@@ -135,13 +198,21 @@ bool LineWriter::WriteText(std::string_view text) {
     return !Failed_;
 }
 
-bool LineWriter::Close() {
-    if (!File_.IsOpen()) return !Failed_;
-    bool ok = Flush();
-    ok = File_.Close() && ok;
-    if (!ok) Failed_ = true;
+bool LineWriter::Commit() {
+    if (!Output_.File().IsOpen()) return !Failed_;
+    bool ok = Flush() && !Failed_;
+    ok = ok && Output_.Commit();
+    if (!ok) {
+        Failed_ = true;
+        Output_.Discard();
+    }
     Cur_ = Limit_ = nullptr;
-    return !Failed_;
+    return ok;
+}
+
+void LineWriter::Discard() {
+    Output_.Discard();
+    Cur_ = Limit_ = nullptr;
 }
 
 } // namespace tarvilo

@@ -36,24 +36,34 @@ class LineReader {
     LineReader& operator=(const LineReader&) = delete;
 
     bool Open(const std::string& path);
+    void OpenStandardInput();
     const FileHandle& File() const { return File_; }
     void Close() { File_.Close(); }
 
     // The next line, valid until the next call; false at the end of input.
     // The 16 bytes from a line's start may always be read (the buffer keeps
     // slack after its data), so short lines can be scanned as one block.
+    //
+    // A line longer than the buffer cannot be a marker, a group code or a
+    // number, and holding it whole would let one line take all memory: it
+    // is handed out cut, its first piece only, and LineIsCut() holds until
+    // the caller has copied or skipped the rest.
     bool ReadLine(std::string_view& line) {
         const char* nl;
         if (!NextLineFeed(nl)) return ReadLineSlow(line);
         line = TakeLine(nl);
         return true;
     }
+    bool LineIsCut() const { return LineCut_; }
+    // Writes the rest of a cut line and its line end; false on a failed write.
+    bool CopyRestOfLine(LineWriter& writer);
+    void SkipRestOfLine();
 
     // Copies lines to `writer` in the output line form until it has copied
     // one for which `isStop(line)` holds; that line is left in `stopLine`
     // (valid until the next read). Returns false at the end of the input or
     // on a failed write. Runs of lines already ending in CR LF are copied
-    // as one block.
+    // as one block; a cut line is copied whole and never tested.
     template <class IsStop>
     bool CopyLinesThrough(LineWriter& writer, IsStop isStop, std::string_view& stopLine);
 
@@ -102,8 +112,12 @@ class LineReader {
 #endif
     }
 
+    enum class RefillResult { Read, Full, Ended };
+
+    void Reset();
     bool ReadLineSlow(std::string_view& line);
-    bool Refill();
+    RefillResult Refill();
+    template <class Sink> void ConsumeRestOfLine(Sink sink);
 
     FileHandle File_;
     // Block bytes of slack after the data, so a block can always be loaded
@@ -116,6 +130,7 @@ class LineReader {
     std::uint64_t Mask_ = 0;      // line feeds in Block_ not yet taken
     bool Exhausted_ = false;      // no byte will come from the file any more
     bool Failed_ = false;
+    bool LineCut_ = false; // the rest of the last line is still unread
 };
 
 // Writes lines through a large buffer, every line feed as CR LF. The first
@@ -128,13 +143,13 @@ class LineWriter {
     LineWriter() = default;
     LineWriter(const LineWriter&) = delete;
     LineWriter& operator=(const LineWriter&) = delete;
-    ~LineWriter() { Close(); }
+    ~LineWriter() { Discard(); }
 
-    // Opens without truncating; the caller checks the file's identity and
-    // then calls Truncate, so an output that is the input is never emptied.
-    bool Open(const std::string& path);
-    bool Truncate() { return File_.TruncateIfRegular(); }
-    const FileHandle& File() const { return File_; }
+    // Opens the output, which must not be `input` (see OutputFile): what is
+    // written reaches the output's name only with Commit.
+    bool Open(const std::string& path, const FileHandle& input);
+    bool Open(const std::string& path) { return Open(path, FileHandle()); }
+    void OpenStandardOutput();
 
     // Writes the line and CR LF; false once any write has failed.
     bool WriteLine(std::string_view line) {
@@ -165,14 +180,17 @@ class LineWriter {
     // buffer is too small, or a write has failed).
     char* Reserve(std::size_t size) {
         if (static_cast<std::size_t>(Limit_ - Cur_) >= size) return Cur_;
-        if (Failed_ || !File_.IsOpen() || size > Buffer_.size() || !Flush()) return nullptr;
+        if (Failed_ || !Output_.File().IsOpen() || size > Buffer_.size() || !Flush())
+            return nullptr;
         return Cur_;
     }
     void Commit(std::size_t size) { Cur_ += size; }
 
-    // Writes what is buffered and closes; false if that or any earlier
-    // write failed.
-    bool Close();
+    // Writes what is buffered and puts the output in place; false if that or
+    // any earlier write failed, and the older output is then as it was.
+    bool Commit();
+    // Drops everything written; the older output stays as it was.
+    void Discard();
     bool Failed() const { return Failed_; }
 
   private:
@@ -180,8 +198,9 @@ class LineWriter {
     bool WriteBytesSlow(const char* data, std::size_t size);
     bool Flush();
     bool WriteRaw(const char* data, std::size_t size);
+    void StartBuffer();
 
-    FileHandle File_;
+    OutputFile Output_;
     std::vector<char> Buffer_;
     char* Cur_ = nullptr;   // next free byte
     char* Limit_ = nullptr; // end of the buffer; null while closed or failed
@@ -198,7 +217,14 @@ bool LineReader::CopyLinesThrough(LineWriter& writer, IsStop isStop, std::string
             // let the ordinary read take the line that straddles the refill.
             if (!writer.WriteBytes(run, static_cast<std::size_t>(Pos_ - run))) return false;
             std::string_view line;
-            if (!ReadLineSlow(line) || !writer.WriteLine(line)) return false;
+            if (!ReadLineSlow(line)) return false;
+            if (LineCut_) {
+                if (!writer.WriteBytes(line.data(), line.size()) || !CopyRestOfLine(writer))
+                    return false;
+                run = Pos_;
+                continue;
+            }
+            if (!writer.WriteLine(line)) return false;
             if (isStop(line)) {
                 stopLine = line;
                 return true;

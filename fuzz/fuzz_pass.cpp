@@ -1,6 +1,7 @@
 // Fuzzes the whole correction pass. The first three bytes choose the
 // options, the rest is the drawing. Besides crashes and hangs it checks
 // properties that must hold for any input whatever:
+//  - a pass stopped by a value leaves no output file;
 //  - every output line stands for one input line, so the output never
 //    outgrows the input by more than a CR LF per line, plus, where values
 //    may be rounded, the digits that rounding may add;
@@ -121,15 +122,20 @@ CopyModel ModelCopyOnly(const std::vector<std::string_view>& lines) {
     const std::size_t header = ++i;
     if (n - i < 2) return {FixOutcome::UnexpectedEnd, n, header};
     i += 2;
-    for (;;) {
+    // A section with no entities ends at once.
+    const bool emptySection = lines[i - 2] == "  0" && lines[i - 1] == "ENDSEC";
+    while (!emptySection) {
         while (i < n && lines[i] != "  0")
             ++i;
         if (i == n) return {FixOutcome::UnexpectedEnd, n, header};
         if (++i == n) return {FixOutcome::UnexpectedEnd, n, header};
-        if (lines[i] == "ENDSEC") break;
+        if (lines[i] == "ENDSEC") {
+            ++i;
+            break;
+        }
         ++i; // the next entity's type line is never taken for its end
     }
-    for (++i; i < n; ++i)
+    for (; i < n; ++i)
         if (lines[i] == "EOF") return {FixOutcome::Completed, i + 1, header};
     return {FixOutcome::Completed, n, header};
 }
@@ -189,7 +195,9 @@ class PassModel {
             }
             head.push_back(line);
         }
-        for (;;) {
+        const bool emptySection = head[0] == "  0" && head[1] == "ENDSEC";
+        if (emptySection) Write(head);
+        while (!emptySection) {
             const std::string_view type = head.back();
             bool ended;
             if (type == "LWPOLYLINE" && Options_.FixPolylines)
@@ -231,6 +239,7 @@ class PassModel {
     }
 
     bool Polyline(Head head) {
+        const std::size_t typeEnd = head.size();
         std::string_view line;
         do {
             if (!Next(line)) {
@@ -238,6 +247,15 @@ class PassModel {
                 return false;
             }
             head.push_back(line);
+            if (line == "  0") {
+                // No flag: an open polyline, whose lines get the body's rounding.
+                for (std::size_t k = 0; k < head.size(); ++k) {
+                    Write(head[k]);
+                    if (k >= typeEnd && IsPolylineCode(head[k]) && k + 1 < head.size())
+                        Write(tarvilo::RoundDecimalText(head[++k], Options_.PolylinePlaces));
+                }
+                return true;
+            }
         } while (line != " 70");
         if (!Next(line)) {
             Write(head);
@@ -251,8 +269,14 @@ class PassModel {
             return false;
         }
         Write(head);
-        static constexpr std::array<std::string_view, 3> Codes = {" 10", " 20", " 43"};
-        return Body(Codes, Options_.PolylinePlaces);
+        return Body(PolylineCodes, Options_.PolylinePlaces);
+    }
+
+    static constexpr std::array<std::string_view, 3> PolylineCodes = {" 10", " 20", " 43"};
+    static bool IsPolylineCode(std::string_view line) {
+        for (auto code : PolylineCodes)
+            if (line == code) return true;
+        return false;
     }
 
     template <std::size_t N> bool Body(const std::array<std::string_view, N>& codes, int places) {
@@ -314,6 +338,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static ScratchFiles files;
     WriteFile(files.In, data, size);
+    unlink(files.Out.c_str());
 
     bool converted = true;
     FixOutcome outcome{};
@@ -322,7 +347,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const tarvilo::EConvertError&) {
         converted = false;
     }
-    const std::string output = ReadFile(files.Out);
+    // A pass that stopped on a value leaves no output at all.
+    if (!converted && access(files.Out.c_str(), F_OK) == 0)
+        Fail("a conversion error left a partial output");
+    const std::string output = converted ? ReadFile(files.Out) : std::string();
 
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const auto lines = SplitLines(input);
@@ -349,7 +377,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The header copy knows nothing of the options.
     const std::string header = JoinCrLf(lines, model.HeaderLines);
-    if (output.compare(0, header.size(), header) != 0) Fail("the header was not copied as read");
+    if (converted && output.compare(0, header.size(), header) != 0)
+        Fail("the header was not copied as read");
     if (model.Outcome == FixOutcome::NoEntitiesSection) {
         if (!converted || outcome != FixOutcome::NoEntitiesSection)
             Fail("a drawing without an entity section was not reported so");
@@ -367,6 +396,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (full.ConversionError != !converted)
         Fail("the conversion error is not where the rules put it");
     if (converted && outcome != modelled) Fail("the outcome differs from the model of the rules");
-    if (output != full.Output) Fail("the output differs from the model of the rules");
+    if (converted && output != full.Output) Fail("the output differs from the model of the rules");
     return 0;
 }

@@ -30,6 +30,8 @@ class ScratchDir {
 };
 
 void WriteFile(const std::string& path, std::string_view bytes);
+// How many entries a folder holds: what a pass leaves behind shows here.
+std::size_t FilesIn(const std::string& folder);
 std::string ReadFile(const std::string& path);
 
 // Turns every LF into CR LF: how the tool writes each line.
@@ -61,7 +63,8 @@ struct ProcessResult {
     std::string Stderr;
     long PeakMemoryKiB = 0;
 };
-ProcessResult RunCli(const std::vector<std::string>& args);
+// `standardInput` is what the tool reads from its standard input.
+ProcessResult RunCli(const std::vector<std::string>& args, std::string_view standardInput = {});
 
 // Bytes free on the file system that holds `path`.
 unsigned long long FreeBytes(const std::string& path);
