@@ -14,6 +14,10 @@ ezdxf's recover reader and compared:
   files, since a float cannot tell 2.675 from 2.67499999;
 - closed LWPOLYLINEs, whose flag line reads "     1", are gone, and ezdxf
   counts exactly that many fewer LWPOLYLINEs;
+- the tool's change report (--report json) agrees: its LWPOLYLINE and LINE
+  counts are ezdxf's, its closed polylines removed are ezdxf's difference,
+  and its values rounded, values exact and largest change are those of the
+  decimals;
 - the floats ezdxf reads for those coordinates are exactly the floats of the
   expected decimal texts.
 
@@ -23,6 +27,7 @@ when ezdxf is missing.
 
 import argparse
 import decimal
+import json
 import logging
 import os
 import random
@@ -74,6 +79,9 @@ class Expected:
         self.entities_by_handle = {}  # handle -> (type, [(code, Decimal)])
         self.entities_in_order = []  # the same, for drawings without handles
         self.rounded_values = 0
+        self.changed_values = 0  # of those, the ones whose number rounding changes
+        self.largest_change = decimal.Decimal(0)
+        self.entities = 0  # as the tool splits them
         self.complete = True
         self.note = ""
         self._build(lines, poly_places, line_places)
@@ -123,6 +131,7 @@ class Expected:
         self.lines += [(line, None) for line in tail]
 
     def _entity(self, pairs, poly_places, line_places):
+        self.entities += 1
         kind = pairs[0][1]
         rounding, places, after_flag = set(), None, 0
         if kind == "LWPOLYLINE":
@@ -131,7 +140,8 @@ class Expected:
                 self.removed_closed += 1
                 return
             rounding, places = POLYLINE_CODES, poly_places
-            after_flag = len(pairs) if flag is None else flag + 1
+            # Without a flag the polyline is open and rounded from its type on.
+            after_flag = 1 if flag is None else flag + 1
         elif kind == "LINE":
             rounding, places = LINE_CODES, line_places
         handle, values = None, []
@@ -143,6 +153,9 @@ class Expected:
                 self.lines.append((value, places))
                 values.append((code, rounded(value, places)))
                 self.rounded_values += 1
+                change = abs(decimal.Decimal(value.strip()) - rounded(value, places))
+                self.changed_values += change != 0
+                self.largest_change = max(self.largest_change, change)
             else:
                 self.lines.append((value, None))
         if rounding:
@@ -245,10 +258,34 @@ def count_lwpolylines(doc):
 
 
 def run_tool(cli, source, target, poly_places, line_places):
+    """The tool's report on the run, as its --report json line gives it."""
     result = subprocess.run(
         [cli, "--polylines", str(poly_places), "--lines", str(line_places), "--delete-closed",
-         "-o", target, source], capture_output=True, text=True, timeout=300)
-    return (result.stdout + result.stderr).strip().rpartition(": ")[2]
+         "--report", "json", "-o", target, source], capture_output=True, text=True, timeout=300)
+    return json.loads(result.stdout)
+
+
+def check_report(report, expected: Expected, ezdxf_counts):
+    """The report against the decimals and, where ezdxf read both files,
+    against ezdxf's counts; returns the problems."""
+    problems = []
+    if not expected.complete:
+        return problems
+    want = {"valuesRounded": expected.changed_values,
+            "valuesExact": expected.rounded_values - expected.changed_values,
+            "closedRemoved": expected.removed_closed}
+    if ezdxf_counts:
+        want.update(ezdxf_counts)
+    for key, value in want.items():
+        if report.get(key) != value:
+            problems.append(f"report {key} {report.get(key)}, expected {value}")
+    counted = report.get("polylines", 0) + report.get("lines", 0) + report.get("otherEntities", 0)
+    if counted != expected.entities:
+        problems.append(f"report counts {counted} entities, the section holds {expected.entities}")
+    largest = report.get("largestChange")
+    if (decimal.Decimal(largest) if largest else decimal.Decimal(0)) != expected.largest_change:
+        problems.append(f"report largest change {largest}, expected {expected.largest_change}")
+    return problems
 
 
 def check_drawing(cli, source, work, poly_places, line_places):
@@ -257,7 +294,8 @@ def check_drawing(cli, source, work, poly_places, line_places):
     target = os.path.join(work, f"{name}.p{poly_places}l{line_places}.out.dxf")
     with open(source, "rb") as f:
         before = f.read()
-    status = run_tool(cli, source, target, poly_places, line_places)
+    report = run_tool(cli, source, target, poly_places, line_places)
+    status = report["status"]
     with open(source, "rb") as f:
         if f.read() != before:
             return [name, status, "", "", "", "", "the input changed"], False
@@ -278,6 +316,7 @@ def check_drawing(cli, source, work, poly_places, line_places):
     out_doc, out_audit, out_failure = load(target)
     errors_in = errors_out = lw_in = lw_out = "-"
     floats = 0
+    ezdxf_counts = None
     if in_failure or out_failure:
         # ezdxf has drawings it cannot read at all; the output must then fail
         # the same way, and the line comparison above has checked the rest.
@@ -291,6 +330,8 @@ def check_drawing(cli, source, work, poly_places, line_places):
         if errors_out > errors_in:
             problems.append(f"audit errors {errors_in} -> {errors_out}")
         lw_in, lw_out = count_lwpolylines(in_doc), count_lwpolylines(out_doc)
+        ezdxf_counts = {"polylines": lw_in, "closedRemoved": lw_in - lw_out,
+                        "lines": sum(1 for e in entity_spaces(in_doc) if e.dxftype() == "LINE")}
         if lw_in - lw_out != expected.removed_closed:
             problems.append(f"ezdxf counts {lw_in - lw_out} fewer LWPOLYLINEs, "
                             f"{expected.removed_closed} closed ones were removed")
@@ -298,6 +339,7 @@ def check_drawing(cli, source, work, poly_places, line_places):
         if problem:
             problems.append(problem)
 
+    problems += check_report(report, expected, ezdxf_counts)
     os.remove(target)
     verdict = "; ".join(problems) if problems else ("ok" + (f" ({expected.note})" if expected.note else ""))
     row = [name, f"{poly_places}/{line_places}", status, f"{errors_in} -> {errors_out}",
