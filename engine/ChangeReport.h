@@ -55,11 +55,9 @@ class ChangeTracker {
 
     // A value the fast rounding took, with what it did.
     void Note(const RoundingEffect& effect, std::string_view value, int places) {
-        if (!effect.Changed) {
-            ++Report_.ValuesExact;
-            return;
-        }
-        ++Report_.ValuesRounded;
+        // Counted without a branch: whether a value changes is the data's whim.
+        Report_.ValuesRounded += effect.Changed;
+        Report_.ValuesExact += !effect.Changed;
         if (effect.Bound > LargestFloor_) Consider(value, places);
     }
     // A value the general rounding took: its change is found in full.

@@ -29,17 +29,17 @@ bool IsRoundingCode(std::string_view line, const std::array<std::string_view, N>
 
 // Writes the value rounded as one line. The usual form is rounded straight
 // into the output buffer; anything else takes the general rule. A value in
-// the reader's buffer may be read 16 bytes from its start (`readable`), so
+// the reader's buffer may be read 32 bytes from its start (`readable`), so
 // a short one is rounded as one block.
 bool WriteRounded(EntityContext& context, std::string_view value, int places, bool readable) {
     if (context.Reader.LineIsCut()) {
         context.ValueTooLong = true;
         return false;
     }
-    if (char* room = context.Writer.Reserve(value.size() + 16 + 2)) {
+    if (char* room = context.Writer.Reserve(value.size() + ShortTextLength + 2)) {
         RoundingEffect effect;
         // Each value gets one fast try.
-        std::size_t length = readable && value.size() <= 16
+        std::size_t length = readable && value.size() <= ShortTextLength
                                  ? RoundShortDecimalText(value, places, room, effect)
                                  : RoundCommonDecimalText(value, places, room, effect);
         if (length != 0) {

@@ -41,7 +41,7 @@ class LineReader {
     void Close() { File_.Close(); }
 
     // The next line, valid until the next call; false at the end of input.
-    // The 16 bytes from a line's start may always be read (the buffer keeps
+    // The 32 bytes from a line's start may always be read (the buffer keeps
     // slack after its data), so short lines can be scanned as one block.
     //
     // A line longer than the buffer cannot be a marker, a group code or a

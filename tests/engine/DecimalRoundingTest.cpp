@@ -179,7 +179,10 @@ TEST(RoundShortDecimalTextTest, AgreesWithTheGeneralRule) {
         {"0.0005", true},
         {"1234567890123.45", true},
         {"12345678901234.5", true},
-        {"-12345678901234.5", false},
+        {"-12345678901234.5", true},
+        {"1234567890.1234567890123", true},
+        {"-1234567890.12345678901234567890", true},   // 32 bytes
+        {"-1234567890.123456789012345678901", false}, // 33
         {"9.9995", false},
         {"+4.999", false},
         {"12.", false},
@@ -188,7 +191,7 @@ TEST(RoundShortDecimalTextTest, AgreesWithTheGeneralRule) {
         {"5", false},
         {"1.5 ", false},
         {"", false},
-        {"12345678901234567.5", false},
+        {"12345678901234567.5", true},
     };
     for (const Case& c : cases) {
         for (int places = 1; places <= 3; ++places) {
