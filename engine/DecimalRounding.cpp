@@ -449,11 +449,13 @@ void RoundDecimalText(std::string_view text, int places, std::string& out) {
 
 void ChangeOfRounding(std::string_view text, int places, std::string& digits) {
     digits.clear();
+    // Other places leave every text as it is, whatever it holds.
+    if (places < 1 || places > 3) return;
     std::string plain;
     if (text.find_first_of("Ee") != std::string_view::npos && ExpandExponent(text, plain))
         text = plain;
     std::size_t dot = text.find('.');
-    if (dot == std::string_view::npos || places < 1 || places > 3) return;
+    if (dot == std::string_view::npos) return;
     std::string_view fraction = text.substr(dot + 1);
     std::size_t kept = static_cast<std::size_t>(places);
     if (fraction.size() <= kept) return;

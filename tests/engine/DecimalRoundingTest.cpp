@@ -239,6 +239,7 @@ TEST(ChangeOfRoundingTest, IsTheExactDifference) {
         {"5", 1, ""},
         {"1.5E-3", 2, "0015"},
         {"12.3456", 0, ""},
+        {"1E+999", 4, ""}, // other places look at nothing, not even the exponent
         {"1.00000000000000000001", 1, "00000000000000000001"},
         {"0.99999999999999999999", 3, "00000000000000000001"},
     };
