@@ -106,8 +106,9 @@ std::string JsonLine(const InputResult& result) {
                 (r->LargestChange.empty() ? std::string("null") : JsonString(r->LargestChange)) +
                 ",\"closedRemoved\":" + Number(r->ClosedRemoved) +
                 ",\"polylinesWithoutFlag\":" + Number(r->PolylinesWithoutFlag) +
-                ",\"units\":" + JsonString(tarvilo::UnitsName(r->Units)) +
-                ",\"unitsCode\":" + (r->Units < 0 ? std::string("null") : std::to_string(r->Units));
+                ",\"units\":" + JsonString(tarvilo::UnitsName(r->Units)) + ",\"unitsCode\":" +
+                (r->Units < 0 ? std::string("null") : std::to_string(r->Units)) +
+                ",\"reading\":" + (r->ReadAsPairs ? "\"pairs\"" : "\"lines\"");
     }
     return line + "}";
 }

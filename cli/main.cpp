@@ -76,7 +76,7 @@ bool Run::CorrectOne(const std::string& input) {
         tarvilo::FixOutcome outcome = tarvilo::RunCorrectionPass(in, out, Command_.Options, report);
         completed = outcome == tarvilo::FixOutcome::Completed;
         result.Outcome = tarvilo::OutcomeName(outcome);
-        result.Status = tarvilo::StatusText(outcome);
+        result.Status = tarvilo::StatusText(outcome, report);
         // A report tells what the output holds: only a pass that wrote one has it.
         if (tarvilo::OutputWritten(outcome)) result.Report = &report;
     } catch (const tarvilo::Exception& error) {

@@ -98,6 +98,7 @@ std::string SummaryText(const FixReport& r) {
                 " without a flag kept as open";
     text += "; entities: " + std::to_string(r.Polylines) + " LWPOLYLINE, " +
             std::to_string(r.Lines) + " LINE, " + std::to_string(r.OtherEntities) + " other";
+    if (r.ReadAsPairs) text += "; group codes not right-justified, read as code/value pairs";
     return text;
 }
 
@@ -111,6 +112,7 @@ std::string SummaryTextRussian(const FixReport& r) {
                 std::to_string(r.PolylinesWithoutFlag);
     text += ". Объекты: LWPOLYLINE " + std::to_string(r.Polylines) + ", LINE " +
             std::to_string(r.Lines) + ", прочие " + std::to_string(r.OtherEntities) + ".";
+    if (r.ReadAsPairs) text += " Коды групп без выравнивания: файл прочитан парами код/значение.";
     return text;
 }
 

@@ -26,6 +26,11 @@ struct FixReport {
     std::string LargestChange;
     // The header's $INSUNITS, or -1 when the drawing declares none.
     int Units = -1;
+    // Whether the drawing's group codes were read as code/value pairs (they
+    // are not right-justified) rather than line by line.
+    bool ReadAsPairs = false;
+    // The line, from 1, whose group code is no integer (BadGroupCode).
+    std::uint64_t BadCodeLine = 0;
 };
 
 // The drawing's units in words ("inches"); "unitless" for 0, "not declared"

@@ -1,6 +1,7 @@
 #include "engine/CorrectionPass.h"
 
 #include "engine/EntityRules.h"
+#include "engine/Reading.h"
 
 namespace tarvilo {
 
@@ -15,17 +16,25 @@ constexpr std::string_view SectionEnd = "ENDSEC";
 // Read for the change report only; it changes nothing in the copy.
 constexpr std::string_view UnitsVariable = "$INSUNITS";
 
-bool DispatchEntity(std::string_view type, EntityContext& context) {
+// How much of a drawing's start is looked at to tell how it writes its group
+// codes; a "SECTION" comes within the first few lines of any drawing.
+constexpr std::size_t FormLookahead = 64 * 1024;
+
+constexpr int EndCode = 0;
+constexpr int NameCode = 2;     // the name of a section
+constexpr int VariableCode = 9; // the name of a header variable
+
+template <class Reading> bool DispatchEntity(std::string_view type, EntityContext& context) {
     if (type == PolylineType) {
         ++context.Report.Polylines;
-        if (context.Options.FixPolylines) return FixPolylineEntity(context);
+        if (context.Options.FixPolylines) return FixPolylineEntity<Reading>(context);
     } else if (type == LineType) {
         ++context.Report.Lines;
-        if (context.Options.FixLines) return FixLineEntity(context);
+        if (context.Options.FixLines) return FixLineEntity<Reading>(context);
     } else {
         ++context.Report.OtherEntities;
     }
-    return CopyEntity(context);
+    return CopyEntity<Reading>(context);
 }
 
 // "     4" and the like: the value is a whole number among blanks.
@@ -42,96 +51,135 @@ void ReadUnits(std::string_view value, int& units) {
 }
 
 // Copies the lines before the entity section. Returns true when the line
-// "ENTITIES" was copied, false at "EOF", at the end of the input or on a
-// failed write. On the way it notes the units the header declares.
-bool CopyHeader(LineReader& reader, LineWriter& writer, FixReport& report) {
+// "ENTITIES" was copied, false at "EOF", at the end of the input, on a
+// failed write or on a bad code line. On the way it notes the units the
+// header declares.
+bool CopyHeader(LineReading, EntityContext& context) {
+    LineReader& reader = context.Reader;
     auto isMarker = [](std::string_view l) { return l == EntitiesMarker || l == EofMarker; };
     std::string_view line;
     for (;;) {
         if (!reader.CopyLinesThrough(
-                writer, [&](std::string_view l) { return isMarker(l) || l == UnitsVariable; },
-                line))
+                context.Writer,
+                [&](std::string_view l) { return isMarker(l) || l == UnitsVariable; }, line))
             return false;
         if (isMarker(line)) return line == EntitiesMarker;
         // The units stand two lines on, after their group code.
         int left = 2;
         if (!reader.CopyLinesThrough(
-                writer, [&](std::string_view l) { return isMarker(l) || --left == 0; }, line))
+                context.Writer, [&](std::string_view l) { return isMarker(l) || --left == 0; },
+                line))
             return false;
         if (isMarker(line)) return line == EntitiesMarker;
-        if (report.Units < 0) ReadUnits(line, report.Units);
+        if (context.Report.Units < 0) ReadUnits(line, context.Report.Units);
     }
 }
 
-// The tail ends at "EOF" or wherever the input does: both complete it.
-FixOutcome CopyTail(LineReader& reader, LineWriter& writer) {
+// The same for a drawing read as pairs: the section starts at the pair
+// (2, ENTITIES) right after (0, SECTION), and (0, EOF) ends the drawing.
+bool CopyHeader(PairReading, EntityContext& context) {
+    bool atCode = true;
+    int code = NotACode;
+    bool sectionOpened = false; // the pair before was (0, SECTION)
+    bool unitsNext = false;     // the pair before named $INSUNITS
+    bool entities = false;
     std::string_view line;
-    reader.CopyLinesThrough(
-        writer, [](std::string_view l) { return l == EofMarker; }, line);
+    auto isStop = [&](std::string_view l) {
+        if (atCode) {
+            atCode = false;
+            code = PairReading::CodeOf(l);
+            if (code != BadCode) return false;
+            context.StopAtBadCode();
+            return true;
+        }
+        atCode = true;
+        if (unitsNext && context.Report.Units < 0) ReadUnits(l, context.Report.Units);
+        unitsNext = code == VariableCode && l == UnitsVariable;
+        entities = sectionOpened && code == NameCode && l == EntitiesMarker;
+        sectionOpened = code == EndCode && l == "SECTION";
+        return entities || (code == EndCode && l == EofMarker);
+    };
+    return context.Reader.CopyLinesThrough(context.Writer, isStop, line) && entities;
+}
+
+// The tail ends after "EOF" or wherever the input does: both complete it.
+template <class Reading> FixOutcome CopyTail(EntityContext& context) {
+    std::string_view line;
+    if constexpr (Reading::Pairs) {
+        bool atCode = true;
+        int code = NotACode;
+        context.Reader.CopyLinesThrough(
+            context.Writer,
+            [&](std::string_view l) {
+                if (atCode) {
+                    atCode = false;
+                    code = PairReading::CodeOf(l);
+                    if (code == BadCode) context.StopAtBadCode();
+                    return code == BadCode;
+                }
+                atCode = true;
+                return code == EndCode && l == EofMarker;
+            },
+            line);
+        if (context.Stop == FixOutcome::BadGroupCode) return FixOutcome::BadGroupCode;
+    } else {
+        context.Reader.CopyLinesThrough(
+            context.Writer, [](std::string_view l) { return l == EofMarker; }, line);
+    }
     return FixOutcome::Completed;
 }
 
 // Walks the drawing from its first line to its "EOF". Returns the outcome
 // as the drawing's shape decides it; a failed read or write, which also
 // stops the walk, is told by the reader and writer themselves.
-FixOutcome CopyDrawing(EntityContext& context) {
+template <class Reading> FixOutcome CopyDrawing(EntityContext& context) {
     LineReader& reader = context.Reader;
-    if (!CopyHeader(reader, context.Writer, context.Report)) return FixOutcome::NoEntitiesSection;
+    if (!CopyHeader(Reading(), context))
+        return context.Stop == FixOutcome::BadGroupCode ? context.Stop
+                                                        : FixOutcome::NoEntitiesSection;
+    // A type line is a value in the pair reading; in the line reading any
+    // line may be taken for a code.
+    auto codeOfType = [](std::string_view line) {
+        return Reading::Pairs ? NotACode : Reading::CodeOf(line);
+    };
 
-    // The first entity's head also holds the "  0" that introduces it.
+    // The first entity's head also holds the code line 0 that introduces it.
     std::string_view line;
     bool complete = false;
     if (!reader.ReadLine(line)) return FixOutcome::UnexpectedEnd;
+    const int firstCode = Reading::CodeOf(line);
+    if (Reading::Pairs && firstCode == BadCode) {
+        context.StopAtBadCode();
+        return context.Stop;
+    }
     if (!context.StartHead(line)) {
-        complete = SpillHead(context, line);
+        complete = SpillHead<Reading>(context, line, firstCode);
     } else if (!reader.ReadLine(line)) {
         context.WriteHead();
         return FixOutcome::UnexpectedEnd;
     } else if (!context.AppendToHead(line)) {
-        complete = SpillHead(context, line);
-    } else if (line == SectionEnd && context.PendingHead.starts_with("  0\r\n")) {
+        complete = SpillHead<Reading>(context, line, codeOfType(line));
+    } else if (line == SectionEnd && firstCode == EndCode) {
         // A section with no entities at all.
         if (!context.WriteHead()) return FixOutcome::OutputWriteFailed;
-        return CopyTail(reader, context.Writer);
+        return CopyTail<Reading>(context);
     } else {
-        complete = DispatchEntity(line, context);
+        complete = DispatchEntity<Reading>(line, context);
     }
 
     for (;;) {
-        if (!complete)
-            return context.ValueTooLong ? FixOutcome::ValueTooLong : FixOutcome::UnexpectedEnd;
-        // "ENDSEC" counts only right after the "  0" that ended an entity.
+        if (!complete) return context.Stop;
+        // "ENDSEC" counts only right after the code 0 that ended an entity.
         if (!reader.ReadLine(line)) return FixOutcome::UnexpectedEnd;
         if (line == SectionEnd) break;
-        complete =
-            context.StartHead(line) ? DispatchEntity(line, context) : SpillHead(context, line);
+        complete = context.StartHead(line) ? DispatchEntity<Reading>(line, context)
+                                           : SpillHead<Reading>(context, line, codeOfType(line));
     }
     if (!context.Writer.WriteLine(line)) return FixOutcome::OutputWriteFailed;
-    return CopyTail(reader, context.Writer);
+    return CopyTail<Reading>(context);
 }
 
 } // namespace
-
-bool CopyEntity(EntityContext& context) {
-    if (!context.WriteHead()) return false;
-    std::string_view line;
-    return context.Reader.CopyLinesThrough(
-        context.Writer, [](std::string_view l) { return l == EntityEnd; }, line);
-}
-
-bool SpillHead(EntityContext& context, std::string_view line) {
-    if (!context.WriteHead()) return false;
-    if (context.Reader.LineIsCut()) {
-        if (!context.Writer.WriteBytes(line.data(), line.size()) ||
-            !context.Reader.CopyRestOfLine(context.Writer))
-            return false;
-    } else {
-        if (!context.Writer.WriteLine(line)) return false;
-        if (line == EntityEnd) return true;
-    }
-    context.PendingHead.clear();
-    return CopyEntity(context);
-}
 
 FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
                              const FixOptions& options, FixReport& report) {
@@ -153,7 +201,10 @@ FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
     }
 
     EntityContext context(reader, writer, options, report);
-    FixOutcome outcome = CopyDrawing(context);
+    const std::string_view start = reader.Peek(FormLookahead);
+    report.ReadAsPairs = ReadsAsPairs(start, start.size() < FormLookahead);
+    FixOutcome outcome =
+        report.ReadAsPairs ? CopyDrawing<PairReading>(context) : CopyDrawing<LineReading>(context);
     reader.Close();
     // Only a copy of the whole input may take the output's name.
     if (writer.Failed()) return FixOutcome::OutputWriteFailed;
@@ -187,8 +238,16 @@ std::string_view StatusText(FixOutcome outcome) {
         return "Ошибка чтения файла DXF";
     case FixOutcome::ValueTooLong:
         return "Слишком длинное значение координаты в файле DXF";
+    case FixOutcome::BadGroupCode:
+        return "Неверный код группы в файле DXF";
     }
     return {};
+}
+
+std::string StatusText(FixOutcome outcome, const FixReport& report) {
+    if (outcome == FixOutcome::BadGroupCode && report.BadCodeLine != 0)
+        return "Неверный код группы в строке " + std::to_string(report.BadCodeLine) + " файла DXF";
+    return std::string(StatusText(outcome));
 }
 
 std::string_view OutcomeName(FixOutcome outcome) {
@@ -209,6 +268,8 @@ std::string_view OutcomeName(FixOutcome outcome) {
         return "InputReadFailed";
     case FixOutcome::ValueTooLong:
         return "ValueTooLong";
+    case FixOutcome::BadGroupCode:
+        return "BadGroupCode";
     }
     return {};
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "engine/ChangeReport.h"
-#include "engine/LineIO.h"
 
 #include <string>
 #include <string_view>
@@ -27,6 +26,7 @@ enum class FixOutcome {
     OutputWriteFailed, // a write failed after the output was opened
     InputReadFailed,   // a read failed after the input was opened
     ValueTooLong,      // a value to round is longer than any number can sensibly be
+    BadGroupCode,      // a code line of a drawing read as pairs is not an integer
 };
 
 // A file of a pass: a path, or the process's standard input (for the input)
@@ -65,62 +65,13 @@ constexpr bool OutputWritten(FixOutcome outcome) {
 
 // The status text the user sees for an outcome (UTF-8).
 std::string_view StatusText(FixOutcome outcome);
+// The same, naming the line where the report has one (BadGroupCode).
+std::string StatusText(FixOutcome outcome, const FixReport& report);
 // The outcome's name as the code spells it ("Completed"), for scripts.
 std::string_view OutcomeName(FixOutcome outcome);
 
 // The corrected copy's path: the input's folder, its name less the last four
 // characters, then "_fix.dxf". "/", "\" and ":" all end a folder part.
 std::string MakeOutputFileName(std::string_view inputPath);
-
-// What an entity handler works on. `PendingHead` holds the lines of the
-// current entity read and not yet written. They are kept in the form they
-// are written in, each followed by CR LF, so that keeping a head is one
-// copy and dropping it is free.
-struct EntityContext {
-    // A head is held only to decide what becomes of it; one that grows past
-    // this is written as it stands, so no input can make it take all memory.
-    static constexpr std::size_t MaxHeadSize = 4 * 1024 * 1024;
-
-    EntityContext(LineReader& reader, LineWriter& writer, const FixOptions& options,
-                  FixReport& report)
-        : Reader(reader), Writer(writer), Options(options), Report(report), Changes(report) {}
-
-    LineReader& Reader;
-    LineWriter& Writer;
-    const FixOptions& Options;
-    FixReport& Report;
-    ChangeTracker Changes;
-    std::string PendingHead;
-    std::string Rounded;       // scratch for rounded values, reused across lines
-    bool ValueTooLong = false; // why a handler stopped, when not the input's end
-
-    // Both false, keeping nothing, for a line that cannot be held: a cut
-    // one, or one that would take the head past MaxHeadSize.
-    bool StartHead(std::string_view line) {
-        PendingHead.clear();
-        return AppendToHead(line);
-    }
-    bool AppendToHead(std::string_view line) {
-        if (Reader.LineIsCut() || PendingHead.size() + line.size() + 2 > MaxHeadSize) return false;
-        PendingHead.append(line);
-        PendingHead.append("\r\n", 2);
-        return true;
-    }
-    bool WriteHead() { return Writer.WriteBytes(PendingHead.data(), PendingHead.size()); }
-};
-
-// The group-code line that ends every entity, right-justified as DXF
-// writes it; the digit alone is not recognised.
-inline constexpr std::string_view EntityEnd = "  0";
-
-// Every entity handler reads its entity up to and including the next line
-// "  0", writes what it keeps (PendingHead first) and returns true. It
-// returns false when the input ended or a write failed before that line,
-// or when a value was too long to round (ValueTooLong is then set).
-bool CopyEntity(EntityContext& context);
-
-// For a `line` that the head cannot hold: writes the head as it stands and
-// the line, then copies the rest of the entity unchanged. Same contract.
-bool SpillHead(EntityContext& context, std::string_view line);
 
 } // namespace tarvilo

@@ -12,7 +12,8 @@ void LineReader::Reset() {
     Buffer_.assign(BufferSize + Block, '\0');
     Pos_ = End_ = Block_ = Next_ = Buffer_.data();
     Mask_ = 0;
-    Exhausted_ = Failed_ = LineCut_ = false;
+    Exhausted_ = Failed_ = LineCut_ = EndedWithoutFeed_ = false;
+    LinesScanned_ = 0;
 }
 
 bool LineReader::Open(const std::string& path) {
@@ -42,19 +43,26 @@ LineReader::RefillResult LineReader::Refill() {
     End_ = Block_ = Next_ = fresh;
     Mask_ = 0;
 
-    long n = File_.Read(fresh, capacity - kept);
+    std::size_t n = ReadInto(fresh, capacity - kept);
+    End_ = fresh + n;
+    return n == 0 ? RefillResult::Ended : RefillResult::Read;
+}
+
+// Reads into `at`; the input is exhausted at its end, at a failed read and
+// at a byte 26, which is not taken.
+std::size_t LineReader::ReadInto(char* at, std::size_t room) {
+    long n = File_.Read(at, room);
     if (n <= 0) {
         Exhausted_ = true;
         Failed_ = n < 0;
-        return RefillResult::Ended;
+        return 0;
     }
     if (char* stop =
-            static_cast<char*>(std::memchr(fresh, EndOfInputByte, static_cast<std::size_t>(n)))) {
-        n = stop - fresh;
+            static_cast<char*>(std::memchr(at, EndOfInputByte, static_cast<std::size_t>(n)))) {
+        n = stop - at;
         Exhausted_ = true;
     }
-    End_ = fresh + n;
-    return RefillResult::Read;
+    return static_cast<std::size_t>(n);
 }
 
 bool LineReader::ReadLineSlow(std::string_view& line) {
@@ -82,7 +90,18 @@ bool LineReader::ReadLineSlow(std::string_view& line) {
     line = std::string_view(Pos_, static_cast<std::size_t>(End_ - Pos_));
     Pos_ = Next_ = End_;
     Mask_ = 0;
+    EndedWithoutFeed_ = true;
     return true;
+}
+
+std::string_view LineReader::Peek(std::size_t size) {
+    size = std::min(size, BufferSize);
+    // Before the first line nothing is scanned yet: the bytes can simply be
+    // added behind those already here.
+    while (!Exhausted_ && static_cast<std::size_t>(End_ - Pos_) < size)
+        End_ +=
+            ReadInto(const_cast<char*>(End_), BufferSize - static_cast<std::size_t>(End_ - Pos_));
+    return std::string_view(Pos_, std::min(size, static_cast<std::size_t>(End_ - Pos_)));
 }
 
 // Hands the rest of a cut line to `sink` piece by piece, up to its line

@@ -55,6 +55,15 @@ class LineReader {
         return true;
     }
     bool LineIsCut() const { return LineCut_; }
+    // The number, from 1, of the line handed out last.
+    std::uint64_t LineNumber() const {
+        std::uint64_t taken = LinesScanned_ - static_cast<unsigned>(std::popcount(Mask_));
+        return taken + (LineCut_ || EndedWithoutFeed_ ? 1 : 0);
+    }
+
+    // The first `size` bytes of the input (fewer when it is shorter), read
+    // ahead without taking anything. Only before the first line is read.
+    std::string_view Peek(std::size_t size);
     // Writes the rest of a cut line and its line end; false on a failed write.
     bool CopyRestOfLine(LineWriter& writer);
     void SkipRestOfLine();
@@ -63,7 +72,9 @@ class LineReader {
     // one for which `isStop(line)` holds; that line is left in `stopLine`
     // (valid until the next read). Returns false at the end of the input or
     // on a failed write. Runs of lines already ending in CR LF are copied
-    // as one block; a cut line is copied whole and never tested.
+    // as one block. A cut line is shown to `isStop` by its first piece, so
+    // that a test that counts lines sees every one, and copied whole; when
+    // it stops the copy, `stopLine` is left empty.
     template <class IsStop>
     bool CopyLinesThrough(LineWriter& writer, IsStop isStop, std::string_view& stopLine);
 
@@ -92,6 +103,7 @@ class LineReader {
         Mask_ = LineFeedMask(Block_);
         std::size_t valid = static_cast<std::size_t>(End_ - Block_);
         if (valid < Block) Mask_ &= (std::uint64_t{1} << valid) - 1;
+        LinesScanned_ += static_cast<unsigned>(std::popcount(Mask_));
         return true;
     }
     static std::uint64_t LineFeedMask(const char* p) {
@@ -117,6 +129,7 @@ class LineReader {
     void Reset();
     bool ReadLineSlow(std::string_view& line);
     RefillResult Refill();
+    std::size_t ReadInto(char* at, std::size_t room);
     template <class Sink> void ConsumeRestOfLine(Sink sink);
 
     FileHandle File_;
@@ -130,7 +143,9 @@ class LineReader {
     std::uint64_t Mask_ = 0;      // line feeds in Block_ not yet taken
     bool Exhausted_ = false;      // no byte will come from the file any more
     bool Failed_ = false;
-    bool LineCut_ = false; // the rest of the last line is still unread
+    bool LineCut_ = false;           // the rest of the last line is still unread
+    bool EndedWithoutFeed_ = false;  // the last line had no line feed
+    std::uint64_t LinesScanned_ = 0; // line feeds in the blocks scanned so far
 };
 
 // Writes lines through a large buffer, every line feed as CR LF. The first
@@ -219,9 +234,14 @@ bool LineReader::CopyLinesThrough(LineWriter& writer, IsStop isStop, std::string
             std::string_view line;
             if (!ReadLineSlow(line)) return false;
             if (LineCut_) {
+                bool stop = isStop(line);
                 if (!writer.WriteBytes(line.data(), line.size()) || !CopyRestOfLine(writer))
                     return false;
                 run = Pos_;
+                if (stop) {
+                    stopLine = {};
+                    return true;
+                }
                 continue;
             }
             if (!writer.WriteLine(line)) return false;

@@ -125,7 +125,8 @@ TEST(CliTest, TellsWhatEachCopyChanged) {
                   "\",\"outcome\":\"Completed\",\"status\":\"Завершено успешно\","
                   "\"polylines\":2,\"lines\":1,\"otherEntities\":0,\"valuesRounded\":1,"
                   "\"valuesExact\":0,\"largestChange\":\"0.00456\",\"closedRemoved\":1,"
-                  "\"polylinesWithoutFlag\":0,\"units\":\"inches\",\"unitsCode\":1}\n"
+                  "\"polylinesWithoutFlag\":0,\"units\":\"inches\",\"unitsCode\":1,"
+                  "\"reading\":\"lines\"}\n"
                   "{\"input\":\"" +
                   dir.Path("missing.dxf") + "\",\"output\":\"" + dir.Path("missing_fix.dxf") +
                   "\",\"outcome\":\"InputOpenFailed\",\"status\":\"Ошибка открытия файла "
@@ -194,8 +195,9 @@ TEST(CliTest, ControlBytesArePrintedEscaped) {
 
 // Real drawings with every fix off: the copy is the drawing with CR LF line
 // ends, up to its final EOF line. A drawing whose group codes are not
-// right-justified has no "  0" line to end an entity, and is reported as
-// ending inside its entity section, still copied whole.
+// right-justified is read as code/value pairs and completes too; one that
+// switches form after its start has no "  0" line to end an entity, and is
+// reported as ending inside its entity section, still copied whole.
 TEST(CliTest, CorpusDrawingsPassThroughUnchangedWithFixesOff) {
     fs::path corpus = TARVILO_CORPUS_DIR;
     if (!fs::is_directory(corpus)) GTEST_SKIP() << "no drawings at " << corpus;
@@ -206,7 +208,8 @@ TEST(CliTest, CorpusDrawingsPassThroughUnchangedWithFixesOff) {
         ScratchDir dir;
         std::string original = ReadFile(entry.path().string());
         std::string expected;
-        bool inEntities = false, entityEndSeen = false;
+        bool inEntities = false, entityEndSeen = false, pairs = false, sectionSeen = false;
+        std::string_view previous;
         std::string_view rest = original;
         for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos;
              rest.remove_prefix(nl + 1)) {
@@ -216,11 +219,14 @@ TEST(CliTest, CorpusDrawingsPassThroughUnchangedWithFixesOff) {
             expected += "\r\n";
             entityEndSeen = entityEndSeen || (inEntities && line == "  0");
             inEntities = inEntities || line == "ENTITIES";
+            if (line == "SECTION" && !sectionSeen) pairs = previous != "  0";
+            sectionSeen = sectionSeen || line == "SECTION";
+            previous = line;
         }
         std::string input = entry.path().string();
         ProcessResult run =
             RunCli({"-q", "--no-polylines", "--no-lines", "-o", dir.Path("out.dxf"), input});
-        if (entityEndSeen) {
+        if (entityEndSeen || pairs) {
             EXPECT_EQ(run.ExitStatus, 0) << input << run.Stderr;
         } else {
             EXPECT_EQ(run.Stderr, input + ": Файл DXF обрывается до конца секции ENTITIES\n");

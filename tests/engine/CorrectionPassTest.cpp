@@ -1,5 +1,6 @@
 #include "engine/CorrectionPass.h"
 #include "TestSupport.h"
+#include "engine/LineIO.h"
 
 #include <gtest/gtest.h>
 

@@ -45,8 +45,8 @@ except ImportError:
 decimal.getcontext().prec = 400
 logging.getLogger("ezdxf").setLevel(logging.CRITICAL)  # its repair notes are not ours to show
 
-POLYLINE_CODES = {" 10", " 20", " 43"}
-LINE_CODES = {" 10", " 20", " 30", " 11", " 21", " 31"}
+POLYLINE_CODES = {10, 20, 43}
+LINE_CODES = {10, 20, 30, 11, 21, 31}
 COMPLETED = "Завершено успешно"
 
 
@@ -69,11 +69,36 @@ def rounded(text: str, places: int) -> decimal.Decimal:
         decimal.Decimal(1).scaleb(-places), rounding=decimal.ROUND_HALF_UP)
 
 
+def code_of(line: str, pairs: bool):
+    """A group code line's number, or None. Right-justified drawings have
+    their codes in exactly three characters; the others any integer among
+    blanks."""
+    if pairs:
+        try:
+            return int(line.strip(" \t"))
+        except ValueError:
+            return None
+    if len(line) == 3 and line[0] == " " and line[2].isdigit() and \
+            (line[1] == " " or line[1] in "123456789"):
+        return int(line)
+    return None
+
+
+def reads_as_pairs(lines):
+    """The tool reads a drawing as pairs when the code line before its first
+    SECTION is not right-justified."""
+    for i, line in enumerate(lines[:5000]):
+        if line == "SECTION":
+            return i > 0 and lines[i - 1] != "  0"
+    return False
+
+
 class Expected:
     """What the output must hold, line by line, derived from the input read
     as DXF group pairs."""
 
     def __init__(self, lines, poly_places, line_places):
+        self.pairs = reads_as_pairs(lines)
         self.lines = []  # (text, places or None): None means the same text
         self.removed_closed = 0
         self.entities_by_handle = {}  # handle -> (type, [(code, Decimal)])
@@ -98,6 +123,8 @@ class Expected:
             raise ValueError("no ENTITIES section")
         if lines.index("ENTITIES") != start - 1:
             self.note = "a line ENTITIES before the section"
+        if self.pairs:
+            self.note = "group codes read as pairs"
         end = None
         for i in range(start, n - 1, 2):
             if lines[i].strip() == "0" and lines[i + 1] == "ENDSEC":
@@ -113,15 +140,15 @@ class Expected:
         entity = []
         for i in range(start, end, 2):
             pair = (lines[i], lines[i + 1])
-            if pair[0] == "  0" and entity:
+            if code_of(pair[0], self.pairs) == 0 and entity:
                 self._entity(entity, poly_places, line_places)
                 entity = []
             entity.append(pair)
         if entity:
             self._entity(entity, poly_places, line_places)
-        if not any(lines[i] == "  0" for i in range(start, end, 2)):
+        if not self.pairs and not any(lines[i] == "  0" for i in range(start, end, 2)):
             self.complete = False
-            self.note = "group codes without leading blanks"
+            self.note = "group codes switch form after the start"
 
         tail = []
         for line in lines[end:]:
@@ -134,9 +161,12 @@ class Expected:
         self.entities += 1
         kind = pairs[0][1]
         rounding, places, after_flag = set(), None, 0
+        codes = [code_of(code, self.pairs) for code, _ in pairs]
         if kind == "LWPOLYLINE":
-            flag = next((k for k, (code, _) in enumerate(pairs) if code == " 70"), None)
-            if flag is not None and pairs[flag][1] == "     1":
+            flag = next((k for k, code in enumerate(codes) if code == 70), None)
+            closed = flag is not None and (pairs[flag][1].strip(" \t") == "1" if self.pairs
+                                           else pairs[flag][1] == "     1")
+            if closed:
                 self.removed_closed += 1
                 return
             rounding, places = POLYLINE_CODES, poly_places
@@ -146,12 +176,12 @@ class Expected:
             rounding, places = LINE_CODES, line_places
         handle, values = None, []
         for k, (code, value) in enumerate(pairs):
-            if code == "  5":
+            if codes[k] == 5:
                 handle = value
             self.lines.append((code, None))
-            if code in rounding and k >= after_flag:
+            if codes[k] in rounding and k >= after_flag:
                 self.lines.append((value, places))
-                values.append((code, rounded(value, places)))
+                values.append((codes[k], rounded(value, places)))
                 self.rounded_values += 1
                 change = abs(decimal.Decimal(value.strip()) - rounded(value, places))
                 self.changed_values += change != 0
@@ -222,9 +252,9 @@ def check_floats(expected: Expected, in_doc, out_doc):
             continue
         kind, values = entity.dxftype(), want[1]
         if kind == "LWPOLYLINE":
-            xs = [float(v) for c, v in values if c == " 10"]
-            ys = [float(v) for c, v in values if c == " 20"]
-            widths = [float(v) for c, v in values if c == " 43"]
+            xs = [float(v) for c, v in values if c == 10]
+            ys = [float(v) for c, v in values if c == 20]
+            widths = [float(v) for c, v in values if c == 43]
             points = [(p[0], p[1]) for p in entity.get_points("xy")]
             if points != list(zip(xs, ys)):
                 return compared, f"LWPOLYLINE {entity.dxf.handle}: ezdxf reads other vertices"
@@ -235,8 +265,8 @@ def check_floats(expected: Expected, in_doc, out_doc):
                 compared += 1
         else:
             by_code = {c: float(v) for c, v in values}
-            start = (by_code.get(" 10"), by_code.get(" 20"), by_code.get(" 30", 0.0))
-            end = (by_code.get(" 11"), by_code.get(" 21"), by_code.get(" 31", 0.0))
+            start = (by_code.get(10), by_code.get(20), by_code.get(30, 0.0))
+            end = (by_code.get(11), by_code.get(21), by_code.get(31, 0.0))
             if tuple(entity.dxf.start) != start or tuple(entity.dxf.end) != end:
                 return compared, f"LINE {entity.dxf.handle}: ezdxf reads other points"
             compared += 6
@@ -363,7 +393,7 @@ def random_decimal(rng):
     return f"{whole}.{fraction}"
 
 
-def make_drawing(path, seed, right_justified_flags, line_end):
+def make_drawing(path, seed, right_justified_flags, line_end, bare_codes=False):
     rng = random.Random(seed)
     doc = ezdxf.new("R2010")
     msp = doc.modelspace()
@@ -391,10 +421,14 @@ def make_drawing(path, seed, right_justified_flags, line_end):
             continue
         if code == "  0":
             kind = value
-        elif kind in ("LWPOLYLINE", "LINE") and code in LINE_CODES | POLYLINE_CODES:
+        elif kind in ("LWPOLYLINE", "LINE") and code_of(code, False) in LINE_CODES | POLYLINE_CODES:
             lines[i + 1] = next(values) if rng.random() < 0.5 else random_decimal(rng)
         elif kind == "LWPOLYLINE" and code == " 70" and right_justified_flags:
             lines[i + 1] = f"{int(value):6d}"
+    if bare_codes:
+        # As some writers do: group codes without their blanks, every one.
+        for i in range(0, len(lines) - 1, 2):
+            lines[i] = lines[i].strip()
     with open(path, "wb") as f:
         f.write("".join(line + line_end for line in lines).encode("latin-1"))
 
@@ -422,9 +456,12 @@ def main():
     else:
         print(f"readback: no corpus at {args.corpus}; only made drawings are read back")
     made = []
-    for seed, justified, line_end in [(1, True, "\r\n"), (2, True, "\n"), (3, False, "\n")]:
-        path = os.path.join(args.work, f"made_{seed}_{'rj' if justified else 'plain'}_flags.dxf")
-        make_drawing(path, seed, justified, line_end)
+    for seed, justified, line_end, bare in [(1, True, "\r\n", False), (2, True, "\n", False),
+                                            (3, False, "\n", False), (4, False, "\r\n", True)]:
+        flags = "rj" if justified else "plain"
+        codes = "_bare_codes" if bare else ""
+        path = os.path.join(args.work, f"made_{seed}_{flags}_flags{codes}.dxf")
+        make_drawing(path, seed, justified, line_end, bare)
         made.append(path)
 
     rows, failures = [], 0

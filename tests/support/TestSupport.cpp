@@ -57,6 +57,14 @@ std::string WithCrLf(std::string_view lfText) {
     return out;
 }
 
+std::string WithoutCr(std::string_view crLfText) {
+    std::string out;
+    for (std::size_t i = 0; i < crLfText.size(); ++i)
+        if (!(crLfText[i] == '\r' && i + 1 < crLfText.size() && crLfText[i + 1] == '\n'))
+            out += crLfText[i];
+    return out;
+}
+
 PassResult RunOn(std::string_view input, const FixOptions& options) {
     ScratchDir dir;
     WriteFile(dir / "in.dxf", input);

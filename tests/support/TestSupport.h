@@ -36,6 +36,8 @@ std::string ReadFile(const std::string& path);
 
 // Turns every LF into CR LF: how the tool writes each line.
 std::string WithCrLf(std::string_view lfText);
+// Drops every CR that stands before a LF.
+std::string WithoutCr(std::string_view crLfText);
 
 // Runs a pass on `input` in a scratch folder and reads the output back;
 // throws if the pass changed its input.
