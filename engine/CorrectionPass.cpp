@@ -24,17 +24,36 @@ constexpr int EndCode = 0;
 constexpr int NameCode = 2;     // the name of a section
 constexpr int VariableCode = 9; // the name of a header variable
 
-template <class Reading> bool DispatchEntity(std::string_view type, EntityContext& context) {
+template <class Reading, bool Observed>
+bool DispatchEntity(std::string_view type, EntityContext& context) {
     if (type == PolylineType) {
         ++context.Report.Polylines;
-        if (context.Options.FixPolylines) return FixPolylineEntity<Reading>(context);
-    } else if (type == LineType) {
-        ++context.Report.Lines;
-        if (context.Options.FixLines) return FixLineEntity<Reading>(context);
-    } else {
-        ++context.Report.OtherEntities;
+        return context.Options.FixPolylines ? FixPolylineEntity<Reading, Observed>(context)
+                                            : CopyEntity<Reading, Observed>(context);
     }
+    if (type == LineType) {
+        ++context.Report.Lines;
+        return context.Options.FixLines ? FixLineEntity<Reading, Observed>(context)
+                                        : CopyEntity<Reading, Observed>(context);
+    }
+    // An observer is told the groups of the two corrected kinds only.
+    ++context.Report.OtherEntities;
     return CopyEntity<Reading>(context);
+}
+
+// One entity, told to the observer when there is one. The choice is made
+// once a pass, by instantiation, so the plain pass has no test for it.
+template <class Reading, bool Observed>
+bool CorrectEntity(std::string_view type, EntityContext& context) {
+    if constexpr (!Observed) {
+        return DispatchEntity<Reading, false>(type, context);
+    } else {
+        context.Observer->BeginEntity(type);
+        const std::uint64_t removedBefore = context.Report.ClosedRemoved;
+        const bool complete = DispatchEntity<Reading, true>(type, context);
+        context.Observer->EndEntity(context.Report.ClosedRemoved != removedBefore);
+        return complete;
+    }
 }
 
 // "     4" and the like: the value is a whole number among blanks.
@@ -132,7 +151,7 @@ template <class Reading> FixOutcome CopyTail(EntityContext& context) {
 // Walks the drawing from its first line to its "EOF". Returns the outcome
 // as the drawing's shape decides it; a failed read or write, which also
 // stops the walk, is told by the reader and writer themselves.
-template <class Reading> FixOutcome CopyDrawing(EntityContext& context) {
+template <class Reading, bool Observed> FixOutcome CopyDrawing(EntityContext& context) {
     LineReader& reader = context.Reader;
     if (!CopyHeader(Reading(), context))
         return context.Stop == FixOutcome::BadGroupCode ? context.Stop
@@ -164,7 +183,7 @@ template <class Reading> FixOutcome CopyDrawing(EntityContext& context) {
         if (!context.WriteHead()) return FixOutcome::OutputWriteFailed;
         return CopyTail<Reading>(context);
     } else {
-        complete = DispatchEntity<Reading>(line, context);
+        complete = CorrectEntity<Reading, Observed>(line, context);
     }
 
     for (;;) {
@@ -172,17 +191,27 @@ template <class Reading> FixOutcome CopyDrawing(EntityContext& context) {
         // "ENDSEC" counts only right after the code 0 that ended an entity.
         if (!reader.ReadLine(line)) return FixOutcome::UnexpectedEnd;
         if (line == SectionEnd) break;
-        complete = context.StartHead(line) ? DispatchEntity<Reading>(line, context)
+        complete = context.StartHead(line) ? CorrectEntity<Reading, Observed>(line, context)
                                            : SpillHead<Reading>(context, line, codeOfType(line));
     }
     if (!context.Writer.WriteLine(line)) return FixOutcome::OutputWriteFailed;
     return CopyTail<Reading>(context);
 }
 
+template <bool Observed> FixOutcome CopyDrawingAsRead(EntityContext& context) {
+    return context.Report.ReadAsPairs ? CopyDrawing<PairReading, Observed>(context)
+                                      : CopyDrawing<LineReading, Observed>(context);
+}
+
 } // namespace
 
 FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
                              const FixOptions& options, FixReport& report) {
+    return RunCorrectionPass(input, output, options, report, nullptr);
+}
+
+FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
+                             const FixOptions& options, FixReport& report, PassObserver* observer) {
     report = FixReport();
     // Declared in this order so that, on every way out, the input is
     // closed before the output is finished or dropped.
@@ -201,10 +230,11 @@ FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
     }
 
     EntityContext context(reader, writer, options, report);
+    context.Observer = observer;
     const std::string_view start = reader.Peek(FormLookahead);
     report.ReadAsPairs = ReadsAsPairs(start, start.size() < FormLookahead);
     FixOutcome outcome =
-        report.ReadAsPairs ? CopyDrawing<PairReading>(context) : CopyDrawing<LineReading>(context);
+        observer ? CopyDrawingAsRead<true>(context) : CopyDrawingAsRead<false>(context);
     reader.Close();
     // Only a copy of the whole input may take the output's name.
     if (writer.Failed()) return FixOutcome::OutputWriteFailed;

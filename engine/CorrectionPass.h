@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/ChangeReport.h"
+#include "engine/PassObserver.h"
 
 #include <string>
 #include <string_view>
@@ -53,6 +54,10 @@ struct PassFile {
 // an EConvertError from a value that is not a number passes through.
 FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
                              const FixOptions& options, FixReport& report);
+// The same, telling `observer` (when not null) the entities of the corrected
+// section as they go by; the copy is the same byte for byte.
+FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
+                             const FixOptions& options, FixReport& report, PassObserver* observer);
 FixOutcome RunCorrectionPass(const std::string& inputPath, const std::string& outputPath,
                              const FixOptions& options);
 

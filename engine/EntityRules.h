@@ -5,6 +5,7 @@
 #include "engine/ChangeReport.h"
 #include "engine/CorrectionPass.h"
 #include "engine/LineIO.h"
+#include "engine/PassObserver.h"
 #include "engine/Reading.h"
 
 #include <string>
@@ -35,6 +36,9 @@ struct EntityContext {
     // Why a handler stopped when it was not the end of the input:
     // ValueTooLong or BadGroupCode.
     FixOutcome Stop = FixOutcome::UnexpectedEnd;
+    // Told what the handlers instantiated as Observed read and write; they
+    // are the only ones that look at it, and run only when it is set.
+    PassObserver* Observer = nullptr;
 
     // Both false, keeping nothing, for a line that cannot be held: a cut
     // one, or one that would take the head past MaxHeadSize.
@@ -62,17 +66,22 @@ struct EntityContext {
 // that ends it, writes what it keeps (PendingHead first) and returns true.
 // It returns false when the input ended or a write failed before that
 // line, or when it had to stop the pass (context.Stop says why).
+//
+// Instantiated as Observed, a handler also tells context.Observer each group
+// of its entity; the copy it writes is the same byte for byte. The plain
+// instantiation is the pass as it always was, with no call and no test
+// added to its loops.
 
 // LWPOLYLINE: rounds the values of codes 10, 20 and 43 after its flag to
 // PolylinePlaces, or removes the entity when its flag marks it closed and
 // DeleteClosed is set. A polyline with no flag is open and rounded whole.
-template <class Reading> bool FixPolylineEntity(EntityContext& context);
+template <class Reading, bool Observed = false> bool FixPolylineEntity(EntityContext& context);
 
 // LINE: rounds the values of codes 10, 20, 30, 11, 21 and 31 to LinePlaces.
-template <class Reading> bool FixLineEntity(EntityContext& context);
+template <class Reading, bool Observed = false> bool FixLineEntity(EntityContext& context);
 
 // Any other entity, and those whose fix is off: copied as it stands.
-template <class Reading> bool CopyEntity(EntityContext& context);
+template <class Reading, bool Observed = false> bool CopyEntity(EntityContext& context);
 
 // For a `line` that the head cannot hold, whose code is `code` (NotACode for
 // a value line): writes the head as it stands and the line, then copies the

@@ -6,46 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-
 namespace tarvilo {
 namespace {
 
-using test::ReadFile;
-using test::ScratchDir;
+using test::BareCodes;
+using test::Pass;
+using test::RunPass;
 using test::WithCrLf;
-using test::WriteFile;
-
-struct Pass {
-    FixOutcome Outcome;
-    std::string Output; // empty when the pass left none
-    FixReport Report;
-};
-
-Pass RunPass(std::string_view input, const FixOptions& options) {
-    ScratchDir dir;
-    WriteFile(dir / "in.dxf", input);
-    Pass pass;
-    pass.Outcome = RunCorrectionPass(dir / "in.dxf", dir / "out.dxf", options, pass.Report);
-    if (std::filesystem::exists(dir / "out.dxf")) pass.Output = ReadFile(dir / "out.dxf");
-    return pass;
-}
-
-// The same drawing with every group code written without its blanks. The
-// text alternates code and value lines from its first line.
-std::string BareCodes(std::string_view text) {
-    std::string out;
-    bool code = true;
-    for (std::size_t nl; (nl = text.find('\n')) != std::string_view::npos;
-         text.remove_prefix(nl + 1), code = !code) {
-        std::string_view line = text.substr(0, nl);
-        if (code) line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
-        out.append(line);
-        out += '\n';
-    }
-    return out;
-}
 
 std::string Drawing(std::string_view entities) {
     return "  0\nSECTION\n  2\nHEADER\n  9\n$INSUNITS\n 70\n     4\n  0\nENDSEC\n"

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +72,31 @@ PassResult RunOn(std::string_view input, const FixOptions& options) {
     FixOutcome outcome = RunCorrectionPass(dir / "in.dxf", dir / "in_fix.dxf", options);
     if (ReadFile(dir / "in.dxf") != input) throw std::runtime_error("the pass changed its input");
     return {outcome, ReadFile(dir / "in_fix.dxf")};
+}
+
+Pass RunPass(std::string_view input, const FixOptions& options, PassObserver* observer) {
+    ScratchDir dir;
+    WriteFile(dir / "in.dxf", input);
+    Pass pass;
+    pass.Outcome =
+        observer
+            ? RunCorrectionPass(dir / "in.dxf", dir / "out.dxf", options, pass.Report, observer)
+            : RunCorrectionPass(dir / "in.dxf", dir / "out.dxf", options, pass.Report);
+    if (std::filesystem::exists(dir / "out.dxf")) pass.Output = ReadFile(dir / "out.dxf");
+    return pass;
+}
+
+std::string BareCodes(std::string_view text) {
+    std::string out;
+    bool code = true;
+    for (std::size_t nl; (nl = text.find('\n')) != std::string_view::npos;
+         text.remove_prefix(nl + 1), code = !code) {
+        std::string_view line = text.substr(0, nl);
+        if (code) line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+        out.append(line);
+        out += '\n';
+    }
+    return out;
 }
 
 FileSnapshot FileSnapshot::Take(const std::string& path) {

@@ -47,6 +47,19 @@ struct PassResult {
 };
 PassResult RunOn(std::string_view input, const FixOptions& options = {});
 
+// The same with the report, and an observer when one is given.
+struct Pass {
+    FixOutcome Outcome{};
+    std::string Output; // empty when the pass left none
+    FixReport Report;
+};
+Pass RunPass(std::string_view input, const FixOptions& options, PassObserver* observer = nullptr);
+
+// The same drawing with every group code written without its blanks, as
+// drawings read as code/value pairs have them. The text alternates code and
+// value lines from its first line.
+std::string BareCodes(std::string_view text);
+
 // What a file holds and when it last changed: equal before and after a pass
 // only if the pass neither wrote to nor replaced it.
 struct FileSnapshot {
