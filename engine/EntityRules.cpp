@@ -28,13 +28,16 @@ struct Unwatched {
 // Pairs the lines a handler passes into groups for the observer: a line with
 // a code makes the next line without one its value. In the line reading a
 // value that looks like a code is taken for one, as the rules take it.
-class Watched {
+template <class Reading> class Watched {
   public:
     static constexpr bool On = true;
     explicit Watched(EntityContext& context) : Observer_(*context.Observer) {}
 
     // A line passed on as read; `code` is NotACode for a value line.
     void Line(std::string_view line, int code) {
+        if constexpr (!Reading::Pairs) {
+            if (code == NotACode && Pending_ == NotACode) code = WideCode(line);
+        }
         if (code != NotACode) {
             Pending_ = code;
             return;
@@ -49,11 +52,24 @@ class Watched {
     }
 
   private:
+    // The line reading knows codes of up to two digits, all its rules need;
+    // where a code is due, "210" or "1071" is one too, for the observer.
+    static int WideCode(std::string_view line) {
+        if (line.size() < 3 || line.size() > 4 || line[0] == '0') return NotACode;
+        int code = 0;
+        for (char c : line) {
+            if (c < '0' || c > '9') return NotACode;
+            code = code * 10 + (c - '0');
+        }
+        return code;
+    }
+
     PassObserver& Observer_;
     int Pending_ = NotACode;
 };
 
-template <bool Observed> using WatchOf = std::conditional_t<Observed, Watched, Unwatched>;
+template <class Reading, bool Observed>
+using WatchOf = std::conditional_t<Observed, Watched<Reading>, Unwatched>;
 
 // Copies lines, from a code line on, through the first code line whose code
 // `wanted` takes, and gives that code. In the pair reading every other line
@@ -286,7 +302,7 @@ bool SpillWatchedHead(EntityContext& context, std::string_view line, int code, W
 } // namespace
 
 template <class Reading, bool Observed> bool CopyEntity(EntityContext& context) {
-    WatchOf<Observed> watch(context);
+    WatchOf<Reading, Observed> watch(context);
     return CopyWatchedEntity<Reading>(context, watch);
 }
 
@@ -296,7 +312,7 @@ template <class Reading> bool SpillHead(EntityContext& context, std::string_view
 }
 
 template <class Reading, bool Observed> bool FixPolylineEntity(EntityContext& context) {
-    WatchOf<Observed> watch(context);
+    WatchOf<Reading, Observed> watch(context);
     const std::size_t typeEnd = context.PendingHead.size();
     GroupCursor<Reading> cursor(context.Reader);
     std::string_view line;
@@ -336,7 +352,7 @@ template <class Reading, bool Observed> bool FixPolylineEntity(EntityContext& co
 }
 
 template <class Reading, bool Observed> bool FixLineEntity(EntityContext& context) {
-    WatchOf<Observed> watch(context);
+    WatchOf<Reading, Observed> watch(context);
     if (!context.WriteHead()) return false;
     return RoundBody<Reading>(context, LineCodes, context.Options.LinePlaces, watch);
 }

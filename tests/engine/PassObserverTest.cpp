@@ -148,16 +148,19 @@ TEST(PassObserverTest, TheCopyIsTheSameByteForByteWhenWatched) {
 
 // The observer hears every entity of the section, and the groups of the
 // polylines and lines: as read and as written, removed ones as read, and
-// those whose fix is off as well. Both readings tell the same.
+// those whose fix is off as well. Both readings tell the same, codes of
+// three digits included.
 TEST(PassObserverTest, TellsTheGroupsOfTheEntitiesItCorrects) {
     const std::string input =
         Section("  0\nLWPOLYLINE\n  8\n0\n 70\n     1\n 10\n1.5\n 20\n2.5\n"
-                "  0\nLWPOLYLINE\n  8\n0\n 70\n     0\n 43\n0.0\n 10\n10.1234\n"
-                " 20\n20.5678\n 42\n0.1234\n  0\nLINE\n 10\n5.1234\n 11\n10.5\n"
+                "  0\nLWPOLYLINE\n  8\n0\n100\nAcDbPolyline\n 90\n100\n 70\n     0\n"
+                " 43\n0.0\n 10\n10.1234\n 20\n20.5678\n 42\n0.1234\n230\n-1.0\n"
+                "  0\nLINE\n 10\n5.1234\n 11\n10.5\n"
                 "  0\nCIRCLE\n 10\n1.5\n  0\nLWPOLYLINE\n 10\n1.23456\n 20\n-0.005\n");
     const std::string told = "begin LWPOLYLINE\n8 0\n70      1\n10 1.5\n20 2.5\nremoved\n"
-                             "begin LWPOLYLINE\n8 0\n70      0\n43 0.0 -> 0.00\n"
-                             "10 10.1234 -> 10.12\n20 20.5678 -> 20.57\n42 0.1234\nend\n"
+                             "begin LWPOLYLINE\n8 0\n100 AcDbPolyline\n90 100\n70      0\n"
+                             "43 0.0 -> 0.00\n10 10.1234 -> 10.12\n20 20.5678 -> 20.57\n"
+                             "42 0.1234\n230 -1.0\nend\n"
                              "begin LINE\n10 5.1234\n11 10.5\nend\n"
                              "begin CIRCLE\nend\n"
                              "begin LWPOLYLINE\n10 1.23456 -> 1.23\n20 -0.005 -> -0.01\nend\n";
