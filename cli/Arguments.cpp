@@ -20,6 +20,9 @@ const char* const Usage =
     "                     \"-\" writes to standard output\n"
     "  -q, --quiet        print the status line only, without the summary of changes\n"
     "  --report json      print one JSON object per input instead of the lines\n"
+    "  --preview PATH     also draw what the copy changed as an SVG picture: PATH is\n"
+    "                     the picture's file, or a folder that takes NAME_fix.svg for\n"
+    "                     each input (a folder with several inputs)\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "\n"
@@ -96,6 +99,11 @@ std::string ParseArguments(const std::vector<std::string>& arguments, Command& c
         } else if (name == "-o" || name == "--output") {
             if (!takeValue(value) || value.empty()) return "-o needs a path";
             command.Output = value;
+        } else if (name == "--preview") {
+            if (!takeValue(value) || value.empty()) return "--preview needs a file or a folder";
+            if (value == StandardStreamName)
+                return "--preview takes a file or a folder, not standard output";
+            command.Preview = value;
         } else if (name == "-q" || name == "--quiet") {
             command.Quiet = true;
         } else if (name == "--report") {

@@ -13,7 +13,8 @@ inline constexpr const char* StandardStreamName = "-";
 
 struct Command {
     tarvilo::FixOptions Options;
-    std::string Output; // empty: beside each input
+    std::string Output;  // empty: beside each input
+    std::string Preview; // an SVG file, or a folder for one per input; empty: none
     std::vector<std::string> Inputs;
     bool Quiet = false; // no summary lines
     bool Json = false;  // one JSON object per input instead of the lines

@@ -110,7 +110,27 @@ std::string JsonLine(const InputResult& result) {
                 (r->Units < 0 ? std::string("null") : std::to_string(r->Units)) +
                 ",\"reading\":" + (r->ReadAsPairs ? "\"pairs\"" : "\"lines\"");
     }
+    if (const PreviewResult* p = result.Preview) {
+        const tarvilo::preview::Geometry::Counts& c = p->Counts;
+        line += ",\"preview\":";
+        if (p->Error.empty()) {
+            line += "{\"path\":" + JsonString(p->Path) + ",\"kept\":" + Number(c.Kept) +
+                    ",\"removed\":" + Number(c.Removed) + ",\"moved\":" + Number(c.Moved) +
+                    ",\"complete\":" + (c.Complete ? "true" : "false") + "}";
+        } else {
+            line += "null,\"previewError\":" + JsonString(p->Error);
+        }
+    }
     return line + "}";
+}
+
+std::string PreviewText(const PreviewResult& preview) {
+    const tarvilo::preview::Geometry::Counts& c = preview.Counts;
+    std::string text = "preview " + preview.Path + ": " + Number(c.Kept) + " kept, " +
+                       Number(c.Removed) + " removed, " + Number(c.Moved) +
+                       (c.Moved == 1 ? " vertex" : " vertices") + " moved";
+    if (!c.Complete) text += "; only the first part is drawn";
+    return text;
 }
 
 } // namespace cli

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/ChangeReport.h"
+#include "preview/Geometry.h"
 
 #include <string>
 #include <string_view>
@@ -12,6 +13,13 @@ namespace cli {
 // are not UTF-8 come out as \n, \t, \xNN and the like.
 std::string Printable(std::string_view text);
 
+// The picture of one input's correction, when --preview asked for one.
+struct PreviewResult {
+    std::string Path;
+    tarvilo::preview::Geometry::Counts Counts;
+    std::string Error; // why it was not written; empty when it was
+};
+
 // What became of one input, for --report json.
 struct InputResult {
     std::string Input;
@@ -19,7 +27,11 @@ struct InputResult {
     std::string_view Outcome;                   // an outcome's name, "ConversionError" or "Refused"
     std::string Status;                         // the status or error text
     const tarvilo::FixReport* Report = nullptr; // null when nothing was read
+    const PreviewResult* Preview = nullptr;     // null without --preview or a report
 };
+
+// "preview PATH: 3 kept, 1 removed, 2 vertices moved", for the summary lines.
+std::string PreviewText(const PreviewResult& preview);
 
 // One JSON object on one line, without the line end.
 std::string JsonLine(const InputResult& result);

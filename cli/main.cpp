@@ -3,10 +3,13 @@
 #include "cli/Platform.h"
 #include "cli/Printing.h"
 #include "engine/Exception.h"
+#include "preview/Svg.h"
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,19 +38,70 @@ std::string ErrorText(std::string message) {
     return message;
 }
 
+// Whether two paths name one file; a path not there yet is only itself.
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return a == b || std::filesystem::equivalent(a, b, error);
+}
+
 class Run {
   public:
-    explicit Run(const cli::Command& command) : Command_(command) {}
+    // `previewFolder`: --preview names a folder that takes one picture per input.
+    Run(const cli::Command& command, bool previewFolder)
+        : Command_(command), PreviewFolder_(previewFolder) {}
 
     // Runs one input; true when its copy is complete.
     bool CorrectOne(const std::string& input);
 
   private:
+    std::string PreviewPath(const std::string& input) const;
+    std::string Refusal(const std::string& input, const std::string& output,
+                        const std::string& preview);
+    void Draw(const tarvilo::preview::Geometry& geometry, const cli::InputResult& result,
+              cli::PreviewResult& preview) const;
     void Tell(const cli::InputResult& result, bool completed, bool toStandardOutput);
 
     const cli::Command& Command_;
-    std::map<std::string, std::string> Outputs_; // output path -> the input that took it
+    const bool PreviewFolder_;
+    std::map<std::string, std::string> Outputs_;  // output path -> the input that took it
+    std::map<std::string, std::string> Previews_; // the same for pictures
 };
+
+std::string Run::PreviewPath(const std::string& input) const {
+    if (Command_.Preview.empty() || !PreviewFolder_) return Command_.Preview;
+    std::string name = input == cli::StandardStreamName ? std::string("stdin_fix.dxf")
+                                                        : tarvilo::MakeOutputFileName(input);
+    name.erase(0, name.find_last_of("/\\:") + 1);
+    name.replace(name.size() - 4, 4, ".svg"); // the copy's name always ends in "_fix.dxf"
+    const std::string& folder = Command_.Preview;
+    return folder + (folder.back() == '/' ? "" : "/") + name;
+}
+
+// Why an input is not corrected before anything is read, or empty.
+std::string Run::Refusal(const std::string& input, const std::string& output,
+                         const std::string& preview) {
+    // A second input must not overwrite the copy the first one just made.
+    if (auto taken = Outputs_.find(output); taken != Outputs_.end())
+        return "its output " + output + " is already that of " + taken->second;
+    if (!preview.empty()) {
+        if (auto taken = Previews_.find(preview); taken != Previews_.end())
+            return "its preview " + preview + " is already that of " + taken->second;
+        if (SameFile(preview, input)) return "its preview " + preview + " is the drawing itself";
+        if (SameFile(preview, output)) return "its preview " + preview + " is its corrected copy";
+        Previews_.emplace(preview, input);
+    }
+    Outputs_.emplace(output, input);
+    return {};
+}
+
+void Run::Draw(const tarvilo::preview::Geometry& geometry, const cli::InputResult& result,
+               cli::PreviewResult& preview) const {
+    const std::string title =
+        cli::Printable(result.Input) + " → " + cli::Printable(result.Output) + ": " + result.Status;
+    preview.Counts = geometry.Tally();
+    preview.Error = tarvilo::preview::WriteSvgFile(
+        preview.Path, tarvilo::preview::RenderSvg(geometry, *result.Report, title));
+}
 
 bool Run::CorrectOne(const std::string& input) {
     const bool fromStandardInput = input == cli::StandardStreamName;
@@ -56,29 +110,38 @@ bool Run::CorrectOne(const std::string& input) {
         output = fromStandardInput ? cli::StandardStreamName : tarvilo::MakeOutputFileName(input);
     const bool toStandardOutput = output == cli::StandardStreamName;
 
-    cli::InputResult result{input, output, {}, {}, nullptr};
-    // A second input must not overwrite the copy the first one just made.
-    if (auto [taken, fresh] = Outputs_.emplace(output, input); !fresh) {
+    cli::InputResult result{input, output, {}, {}, nullptr, nullptr};
+    cli::PreviewResult preview{PreviewPath(input), {}, {}};
+    if (std::string refusal = Refusal(input, output, preview.Path); !refusal.empty()) {
         result.Outcome = "Refused";
-        result.Status =
-            "not corrected: its output " + output + " is already that of " + taken->second;
+        result.Status = "not corrected: " + refusal;
         Tell(result, false, toStandardOutput);
         return false;
     }
 
     tarvilo::FixReport report;
     bool completed = false;
+    // The geometry is kept only for a picture; without one the pass is the plain one.
+    std::optional<tarvilo::preview::Geometry> geometry;
+    if (!preview.Path.empty()) geometry.emplace(Command_.Options);
     try {
         tarvilo::PassFile in =
             fromStandardInput ? tarvilo::PassFile::StandardStream() : tarvilo::PassFile(input);
         tarvilo::PassFile out =
             toStandardOutput ? tarvilo::PassFile::StandardStream() : tarvilo::PassFile(output);
-        tarvilo::FixOutcome outcome = tarvilo::RunCorrectionPass(in, out, Command_.Options, report);
+        tarvilo::FixOutcome outcome =
+            geometry ? tarvilo::RunCorrectionPass(in, out, Command_.Options, report, &*geometry)
+                     : tarvilo::RunCorrectionPass(in, out, Command_.Options, report);
         completed = outcome == tarvilo::FixOutcome::Completed;
         result.Outcome = tarvilo::OutcomeName(outcome);
         result.Status = tarvilo::StatusText(outcome, report);
         // A report tells what the output holds: only a pass that wrote one has it.
         if (tarvilo::OutputWritten(outcome)) result.Report = &report;
+        if (geometry && result.Report != nullptr) {
+            Draw(*geometry, result, preview);
+            result.Preview = &preview;
+            completed = completed && preview.Error.empty();
+        }
     } catch (const tarvilo::Exception& error) {
         result.Outcome = "ConversionError";
         result.Status = ErrorText(error.Message);
@@ -101,7 +164,11 @@ void Run::Tell(const cli::InputResult& result, bool completed, bool toStandardOu
         PrintLine(lines, result.Input, result.Status);
         if (result.Report != nullptr && !Command_.Quiet)
             PrintLine(lines, result.Input, tarvilo::SummaryText(*result.Report));
+        if (result.Preview != nullptr && result.Preview->Error.empty() && !Command_.Quiet)
+            PrintLine(lines, result.Input, cli::PreviewText(*result.Preview));
     }
+    if (result.Preview != nullptr && !result.Preview->Error.empty())
+        PrintLine(stderr, result.Input, "preview not written: " + result.Preview->Error);
     if (result.Report != nullptr && tarvilo::UnitsAreNotMillimetres(*result.Report))
         PrintLine(stderr, result.Input, "warning: " + tarvilo::UnitsWarning(*result.Report));
     std::fflush(stdout);
@@ -120,8 +187,16 @@ int Main(int argc, char** argv) {
         std::printf("tarvilo-cli %s\n", TARVILO_VERSION);
         return ExitCompleted;
     }
+    bool previewFolder = false;
+    if (!command.Preview.empty()) {
+        std::error_code error;
+        previewFolder = std::filesystem::is_directory(command.Preview, error);
+        if (command.Inputs.size() > 1 && !previewFolder)
+            return UsageError("--preview with several inputs needs a folder; '" + command.Preview +
+                              "' is none");
+    }
     cli::RemoveUnfinishedOutputOnInterrupt();
-    Run run(command);
+    Run run(command, previewFolder);
     bool allCompleted = true;
     for (const std::string& input : command.Inputs)
         allCompleted = run.CorrectOne(input) && allCompleted;

@@ -1,0 +1,434 @@
+#include "preview/Svg.h"
+
+#include "engine/FileHandle.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace tarvilo::preview {
+
+namespace {
+
+// The page, in CSS pixels: as wide as a browser window shows at once, the
+// drawing on top and the caption under it.
+constexpr double PageWidth = 1000;
+constexpr double Margin = 12;
+constexpr double DrawingWidth = PageWidth - 2 * Margin;
+constexpr double MinDrawingHeight = 240;
+constexpr double MaxDrawingHeight = 1200;
+constexpr double LineHeight = 18;
+constexpr std::size_t CaptionColumns = 135; // about 13 px sans-serif across the page
+constexpr double RingPixels = 3;            // a ring's radius as first shown
+// Shapes and rings go into paths of at most this many subpaths each: few
+// elements for the browser, no attribute of many megabytes.
+constexpr std::size_t SubpathsPerPath = 1000;
+// Coordinates of a kind that is not rounded are written to the finest
+// places the tool rounds to.
+constexpr int UnroundedPlaces = 3;
+
+constexpr std::string_view Style =
+    "<style>path{fill:none;stroke-linejoin:round;stroke-linecap:round;"
+    "vector-effect:non-scaling-stroke}"
+    ".kept{stroke:#1f2328;stroke-width:1px}.removed{stroke:#e5161d;stroke-width:1.5px}"
+    ".moved{stroke:#0969da;stroke-width:1px}"
+    "text{font-family:sans-serif;font-size:13px;fill:#1f2328}.title{font-weight:bold}</style>\n";
+
+// Appends a number with at most `places` decimals and no trailing zeros.
+// A number that starts with no sign is kept apart from the one before it.
+void AppendNumber(std::string& out, double value, int places) {
+    char buffer[400]; // 1e300 in fixed notation, with room for the places
+    auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, places);
+    if (error != std::errc()) end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+    if (text.find('.') != std::string_view::npos) {
+        text.remove_suffix(text.size() - 1 - text.find_last_not_of('0'));
+        if (text.back() == '.') text.remove_suffix(1);
+    }
+    if (text == "-0") text = "0";
+    const char last = out.empty() ? ' ' : out.back();
+    if (text.front() != '-' && ((last >= '0' && last <= '9') || last == '.')) out += ' ';
+    out += text;
+}
+
+// A value for an attribute, exact as the shortest text that reads back.
+std::string Exact(double value) {
+    char buffer[32];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+// The length of the UTF-8 character at `i` that XML takes, or 0.
+std::size_t CharacterLength(std::string_view text, std::size_t i) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) return lead >= 0x20 ? 1 : 0;
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    const unsigned char second = byte(i + 1);
+    if (length == 3 && ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0)))
+        return 0; // overlong, or a surrogate
+    if (length == 3 && lead == 0xEF && second == 0xBF && byte(i + 2) >= 0xBE)
+        return 0; // U+FFFE and U+FFFF are no XML characters
+    if (length == 4 && ((lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90)))
+        return 0;
+    return length;
+}
+
+// Text as XML character data. A drawing's type names and a file's name may
+// hold any bytes; those XML cannot carry become "?".
+void AppendEscaped(std::string& out, std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = CharacterLength(text, i);
+        if (length == 0) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        switch (text[i]) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out.append(text.substr(i, length));
+        }
+        i += length;
+    }
+}
+
+bool StartsCharacter(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+}
+
+// Splits a text into lines of at most `columns` characters, at blanks
+// where it can; a longer word (a long path) is cut.
+std::vector<std::string> Wrap(std::string_view text, std::size_t columns) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t width = 0;
+    while (!text.empty()) {
+        std::size_t end = 0, length = 0;
+        while (end < text.size() && text[end] != ' ' &&
+               (length < columns || !StartsCharacter(text[end])))
+            length += StartsCharacter(text[end++]);
+        std::string_view word = text.substr(0, end);
+        text.remove_prefix(end < text.size() && text[end] == ' ' ? end + 1 : end);
+        if (width != 0 && width + 1 + length > columns) {
+            lines.push_back(std::move(line));
+            line.clear();
+            width = 0;
+        }
+        if (width != 0) {
+            line += ' ';
+            ++width;
+        }
+        line.append(word);
+        width += length;
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
+std::string Count(std::uint64_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+std::string Step(int places) {
+    return "0." + std::string(static_cast<std::size_t>(places - 1), '0') + "1";
+}
+
+int PlacesOf(const Shape& shape, const FixOptions& options) {
+    if (shape.IsLine) return options.FixLines ? options.LinePlaces : UnroundedPlaces;
+    return options.FixPolylines ? options.PolylinePlaces : UnroundedPlaces;
+}
+
+// The drawing's window in its own units, Y negated, with a margin that
+// leaves room for the rings; a single point or a straight run still gets
+// an area to show it in.
+struct Window {
+    double X = 0, Y = 0, Width = 1, Height = 1;
+};
+
+// A ring's radius in the drawing's units: a few pixels at the scale the
+// picture first shows, to two significant digits, and the places that
+// writes it.
+struct RingSize {
+    double Radius = 0;
+    int Places = 0;
+};
+
+RingSize RingSizeOf(const Window& window, double drawingHeight) {
+    const double pixelsPerUnit =
+        std::min(DrawingWidth / window.Width, drawingHeight / window.Height);
+    const double radius = RingPixels / pixelsPerUnit;
+    if (!(radius > 1e-300) || !std::isfinite(radius)) return {};
+    const int digit = static_cast<int>(std::floor(std::log10(radius))) - 1;
+    const double unit = std::pow(10.0, digit);
+    return {std::round(radius / unit) * unit, std::clamp(-digit, 0, 300)};
+}
+
+Window WindowOf(const Extent& extent) {
+    Window window;
+    if (extent.Empty) return window;
+    double width = extent.MaxX - extent.MinX;
+    double height = extent.MaxY - extent.MinY;
+    double size = std::max(width, height);
+    if (!(size > 1e-300) || !std::isfinite(size))
+        size = std::max({std::abs(extent.MaxX), std::abs(extent.MaxY), 1.0}) * 1e-3;
+    const double pad = size * 0.03;
+    window.X = extent.MinX - pad;
+    window.Y = -extent.MaxY - pad;
+    window.Width = width + 2 * pad;
+    window.Height = height + 2 * pad;
+    return window;
+}
+
+// Subpaths, a few hundred to a path element.
+class PathWriter {
+  public:
+    explicit PathWriter(std::string& out) : Out_(out) {}
+    ~PathWriter() { Close(); }
+
+    // Starts a subpath; the caller appends its commands to what it gives.
+    std::string& Start() {
+        if (InPath_ == SubpathsPerPath) Close();
+        if (InPath_ == 0) Out_ += "<path d=\"";
+        ++InPath_;
+        return Out_;
+    }
+    void Close() {
+        if (InPath_ == 0) return;
+        Out_ += "\"/>\n";
+        InPath_ = 0;
+    }
+
+  private:
+    std::string& Out_;
+    std::size_t InPath_ = 0;
+};
+
+void AppendPoint(std::string& out, const Vertex& v, int places) {
+    AppendNumber(out, v.X, places);
+    AppendNumber(out, -v.Y, places);
+}
+
+// To `to` along the segment that starts at `from`.
+void AppendSegment(std::string& out, const Vertex& from, const Vertex& to, int places) {
+    Arc arc;
+    if (!ArcOf(from, to, arc)) {
+        out += 'L';
+        AppendPoint(out, to, places);
+        return;
+    }
+    out += 'A';
+    AppendNumber(out, arc.Radius, places);
+    AppendNumber(out, arc.Radius, places);
+    // Y is negated in the picture: an arc counter-clockwise in the drawing
+    // runs the negative way in SVG's terms.
+    out += arc.Large ? " 0 1 " : " 0 0 ";
+    out += arc.CounterClockwise ? '0' : '1';
+    AppendPoint(out, to, places);
+}
+
+void AppendShapes(std::string& out, const Geometry& geometry, bool removed) {
+    out += removed ? "<g id=\"removed\" class=\"removed\">\n" : "<g id=\"kept\" class=\"kept\">\n";
+    PathWriter paths(out);
+    const std::vector<Vertex>& vertices = geometry.Vertices();
+    for (const Shape& shape : geometry.Shapes()) {
+        if (shape.Removed != removed) continue;
+        const int places = PlacesOf(shape, geometry.Options());
+        const Vertex* v = vertices.data() + shape.First;
+        std::string& d = paths.Start();
+        d += 'M';
+        AppendPoint(d, v[0], places);
+        for (std::size_t i = 1; i < shape.Count; ++i)
+            AppendSegment(d, v[i - 1], v[i], places);
+        if (shape.Closed && shape.Count > 1) {
+            if (v[shape.Count - 1].Bulge != 0) AppendSegment(d, v[shape.Count - 1], v[0], places);
+            d += 'Z';
+        }
+    }
+    paths.Close();
+    out += "</g>\n";
+}
+
+void AppendRings(std::string& out, const Geometry& geometry, const RingSize& ring) {
+    out += "<g id=\"moved\" class=\"moved\">\n";
+    PathWriter paths(out);
+    const std::vector<Vertex>& vertices = geometry.Vertices();
+    const double r = ring.Radius;
+    for (const Shape& shape : geometry.Shapes()) {
+        if (shape.Removed) continue;
+        const int places = std::max(PlacesOf(shape, geometry.Options()), ring.Places);
+        for (std::size_t i = shape.First; i < shape.First + shape.Count; ++i) {
+            if (!vertices[i].Moved) continue;
+            std::string& d = paths.Start();
+            d += 'M';
+            AppendNumber(d, vertices[i].X - r, places);
+            AppendNumber(d, -vertices[i].Y, places);
+            for (double across : {2 * r, -2 * r}) {
+                d += 'a';
+                AppendNumber(d, r, ring.Places);
+                AppendNumber(d, r, ring.Places);
+                d += " 0 1 0";
+                AppendNumber(d, across, ring.Places);
+                d += " 0";
+            }
+        }
+    }
+    paths.Close();
+    out += "</g>\n";
+}
+
+std::string Rounding(const FixOptions& options) {
+    auto one = [](std::string_view kind, bool on, int places) {
+        return std::string(kind) + (on ? " rounded to " + Step(places) : " not rounded");
+    };
+    return one("LWPOLYLINE", options.FixPolylines, options.PolylinePlaces) + ", " +
+           one("LINE", options.FixLines, options.LinePlaces);
+}
+
+std::string MovedLegend(const Geometry::Counts& counts, const FixOptions& options) {
+    std::string text = Count(counts.Moved, "vertex", "vertices") + " moved by more than ";
+    const bool polylines = options.FixPolylines, lines = options.FixLines;
+    if (polylines && lines && options.PolylinePlaces != options.LinePlaces)
+        return text + Step(options.PolylinePlaces + 1) + " (LWPOLYLINE), " +
+               Step(options.LinePlaces + 1) + " (LINE)";
+    if (polylines || lines)
+        return text + Step((polylines ? options.PolylinePlaces : options.LinePlaces) + 1) +
+               ", a tenth of the step";
+    return text + "a tenth of the step: nothing was rounded";
+}
+
+std::string NotDrawn(const Geometry& geometry, const FixReport& report) {
+    std::string text =
+        "Not drawn: " + Count(report.OtherEntities, "entity", "entities") + " of other kinds";
+    std::string kinds;
+    for (const auto& [type, count] : geometry.OtherKinds()) {
+        if (!kinds.empty()) kinds += ", ";
+        kinds += std::to_string(count) + " " + (type.empty() ? "of further kinds" : type);
+    }
+    if (!kinds.empty()) text += " (" + kinds + ")";
+    const Geometry::Counts& counts = geometry.Tally();
+    if (counts.Empty != 0)
+        text += "; " + Count(counts.Empty, "LWPOLYLINE", "LWPOLYLINEs") + " without vertices";
+    if (counts.NotNumbers != 0)
+        text += "; " + Count(counts.NotNumbers, "coordinate", "coordinates") +
+                " that are no number, with their vertices";
+    return text + ".";
+}
+
+class Caption {
+  public:
+    Caption(std::string& out, double top) : Out_(out), Y_(top) {}
+
+    void Text(std::string_view text, std::string_view cssClass = {}) {
+        for (const std::string& line : Wrap(text, CaptionColumns)) {
+            Y_ += LineHeight;
+            Out_ += "<text x=\"" + Exact(Margin) + "\" y=\"" + Exact(Y_) + "\"";
+            if (!cssClass.empty()) Out_ += " class=\"" + std::string(cssClass) + "\"";
+            Out_ += '>';
+            AppendEscaped(Out_, line);
+            Out_ += "</text>\n";
+        }
+    }
+    // A line of the legend: the swatch drawn by `swatch` at its start.
+    template <class Swatch> void Legend(std::string_view text, Swatch swatch) {
+        Y_ += LineHeight;
+        swatch(Margin, Y_ - 4);
+        Out_ += "<text x=\"" + Exact(Margin + 32) + "\" y=\"" + Exact(Y_) + "\">";
+        AppendEscaped(Out_, text);
+        Out_ += "</text>\n";
+    }
+    double Bottom() const { return Y_; }
+
+  private:
+    std::string& Out_;
+    double Y_;
+};
+
+void AppendCaption(Caption& caption, std::string& out, const Geometry& geometry,
+                   const FixReport& report, std::string_view title) {
+    const Geometry::Counts& counts = geometry.Tally();
+    const FixOptions& options = geometry.Options();
+    caption.Text(title, "title");
+    caption.Text(SummaryText(report));
+    caption.Text("Units: " + UnitsName(report.Units) + ". " + Rounding(options) + ".");
+    auto line = [&out](std::string_view cssClass) {
+        return [&out, cssClass](double x, double y) {
+            out += "<path class=\"" + std::string(cssClass) + "\" d=\"M" + Exact(x) + ' ' +
+                   Exact(y) + "h24\"/>\n";
+        };
+    };
+    caption.Legend(Count(counts.Kept, "LWPOLYLINE or LINE entity", "LWPOLYLINE and LINE entities") +
+                       " kept",
+                   line("kept"));
+    caption.Legend(Count(counts.Removed, "closed polyline", "closed polylines") + " removed",
+                   line("removed"));
+    caption.Legend(MovedLegend(counts, options), [&out](double x, double y) {
+        out += "<path class=\"moved\" d=\"M" + Exact(x + 7) + ' ' + Exact(y) +
+               "a5 5 0 1 0 10 0a5 5 0 1 0-10 0\"/>\n";
+    });
+    caption.Text(NotDrawn(geometry, report));
+    if (!counts.Complete)
+        caption.Text("Only the first part is drawn: the picture stops at " +
+                     std::to_string(geometry.VertexLimit()) + " vertices, and " +
+                     std::to_string(counts.LeftOut) +
+                     " more LWPOLYLINE and LINE entities are left out.");
+}
+
+} // namespace
+
+std::string RenderSvg(const Geometry& geometry, const FixReport& report, std::string_view title) {
+    const Window window = WindowOf(geometry.Bounds());
+    const double drawingHeight = std::round(std::clamp(DrawingWidth * window.Height / window.Width,
+                                                       MinDrawingHeight, MaxDrawingHeight));
+    std::string body;
+    Caption caption(body, Margin + drawingHeight + 6);
+    AppendCaption(caption, body, geometry, report, title);
+    const double pageHeight = std::ceil(caption.Bottom() + Margin);
+
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                      Exact(PageWidth) + "\" height=\"" + Exact(pageHeight) + "\" viewBox=\"0 0 " +
+                      Exact(PageWidth) + ' ' + Exact(pageHeight) + "\">\n<title>";
+    AppendEscaped(out, title);
+    out += "</title>\n";
+    out += Style;
+    out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
+    out += "<svg id=\"drawing\" x=\"" + Exact(Margin) + "\" y=\"" + Exact(Margin) + "\" width=\"" +
+           Exact(DrawingWidth) + "\" height=\"" + Exact(drawingHeight) + "\" viewBox=\"" +
+           Exact(window.X) + ' ' + Exact(window.Y) + ' ' + Exact(window.Width) + ' ' +
+           Exact(window.Height) + "\" preserveAspectRatio=\"xMidYMid meet\">\n";
+    AppendShapes(out, geometry, false);
+    AppendShapes(out, geometry, true);
+    AppendRings(out, geometry, RingSizeOf(window, drawingHeight));
+    out += "</svg>\n";
+    out += body;
+    out += "</svg>\n";
+    return out;
+}
+
+std::string WriteSvgFile(const std::string& path, std::string_view svg) {
+    OutputFile file;
+    if (!file.Open(path, FileHandle())) return "cannot create " + path;
+    if (!file.File().WriteAll(svg.data(), svg.size()) || !file.Commit())
+        return "cannot write " + path;
+    return {};
+}
+
+} // namespace tarvilo::preview

@@ -1,0 +1,24 @@
+// The picture of a corrected entity section, as an SVG file a browser opens.
+#pragma once
+
+#include "engine/ChangeReport.h"
+#include "preview/Geometry.h"
+
+#include <string>
+#include <string_view>
+
+namespace tarvilo::preview {
+
+// The whole picture: the kept shapes dark, the removed ones red over them,
+// a ring at each vertex rounding moved, and under them a caption with
+// `title`, the report's summary, the units and what was not drawn.
+// Drawing coordinates are written as they are, at the places they were
+// rounded to, with Y negated so that it points up.
+std::string RenderSvg(const Geometry& geometry, const FixReport& report, std::string_view title);
+
+// Writes `svg` to `path` whole or not at all: an older file keeps its
+// content until the new one is complete. Returns an empty string, or what
+// went wrong.
+std::string WriteSvgFile(const std::string& path, std::string_view svg);
+
+} // namespace tarvilo::preview

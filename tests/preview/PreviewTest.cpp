@@ -1,0 +1,202 @@
+// The picture of a correction: what it draws, counted back out of the SVG
+// with an XML parser and held against the pass's own report.
+#include "SvgReader.h"
+#include "TestSupport.h"
+#include "preview/Geometry.h"
+#include "preview/Svg.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tarvilo {
+namespace {
+
+using test::BareCodes;
+using test::ReadSvg;
+using test::RunPass;
+using test::SvgFacts;
+
+std::string Section(std::string_view entities) {
+    return "  0\nSECTION\n  2\nENTITIES\n" + std::string(entities) + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+FixOptions Options(int polylinePlaces, int linePlaces, bool deleteClosed) {
+    FixOptions options;
+    options.FixPolylines = polylinePlaces != 0;
+    options.PolylinePlaces = polylinePlaces != 0 ? polylinePlaces : 2;
+    options.FixLines = linePlaces != 0;
+    options.LinePlaces = linePlaces != 0 ? linePlaces : 3;
+    options.DeleteClosed = deleteClosed;
+    return options;
+}
+
+struct Picture {
+    test::Pass Pass;
+    preview::Geometry::Counts Tally;
+    preview::Extent Bounds;
+    std::size_t Vertices = 0;
+    std::string Svg;
+    SvgFacts Read;
+};
+
+Picture Draw(const std::string& drawing, const FixOptions& options,
+             std::size_t limit = preview::DefaultVertexLimit, std::string_view title = "plan.dxf") {
+    preview::Geometry geometry(options, limit);
+    Picture picture;
+    picture.Pass = RunPass(drawing, options, &geometry);
+    picture.Tally = geometry.Tally();
+    picture.Bounds = geometry.Bounds();
+    picture.Vertices = geometry.Vertices().size();
+    picture.Svg = preview::RenderSvg(geometry, picture.Pass.Report, title);
+    picture.Read = ReadSvg(picture.Svg);
+    return picture;
+}
+
+const std::string WorkedExample =
+    Section("  0\nLWPOLYLINE\n  8\n0\n 90\n        1\n 70\n     1\n 10\n1.5\n 20\n2.5\n"
+            "  0\nLWPOLYLINE\n  8\n0\n 90\n        1\n 70\n     0\n 43\n0.0\n 10\n10.1234\n"
+            " 20\n20.5678\n 40\n0.1234\n  0\nLINE\n  8\n0\n 10\n5.1234\n 20\n7.98765\n"
+            " 30\n0.0\n 11\n10.5\n 21\n0.0\n 31\n0.0\n  0\nCIRCLE\n 10\n1.5\n 40\n2.0\n"
+            "  0\nTEXT\n  1\nA\n");
+
+// The kept and removed shapes are the report's; the rings are the vertices
+// that moved by more than a tenth of the step, counted here by hand.
+TEST(PreviewTest, TheShapesAndRingsAreTheReportsCounts) {
+    struct Case {
+        const char* Name;
+        std::string Input;
+        FixOptions Options;
+        std::uint64_t Moved;
+    } cases[] = {
+        // The polyline's vertex moves by (0.0034, 0.0022), the line's start
+        // by (0.0004, 0.00035): both past 0.001 and 0.0001.
+        {"the worked example", WorkedExample, Options(2, 3, true), 2},
+        {"nothing rounded, closed ones kept", WorkedExample, Options(0, 0, false), 0},
+        // At 0.001 a ring needs more than 0.0001: 0.0001 along one axis and
+        // (0.00006, 0.00008) are exactly that; (0.00006, 0.000081),
+        // 0.00011 and 1.5E-04 to 0.000 are more; 1.99996 up to 2 is less.
+        {"a tenth of the step is not yet a move",
+         Section("  0\nLWPOLYLINE\n 70\n     0\n 10\n1.0001\n 20\n2.0\n 10\n1.00006\n"
+                 " 20\n2.00008\n 10\n1.00006\n 20\n2.000081\n 10\n1.00011\n 20\n5.0\n"
+                 " 10\n1.99996\n 20\n5.0\n 10\n1.5E-04\n 20\n0\n"),
+         Options(3, 0, true), 3},
+        // Lines at 0.1 move both ends by 0.04; the polylines are not
+        // rounded, so the closed one stays.
+        {"lines alone, at one place",
+         Section("  0\nLINE\n 10\n0.04\n 20\n0.0\n 11\n1.06\n 21\n2.0\n"
+                 "  0\nLWPOLYLINE\n 70\n     1\n 10\n0.04\n 20\n0.04\n 10\n3.0\n 20\n0.0\n"),
+         Options(0, 1, true), 2},
+        // A polyline without a flag, bulges, and one in a mirrored plane.
+        {"arcs, no flag, another plane",
+         Section("  0\nLWPOLYLINE\n 10\n0.123\n 20\n0.0\n 42\n1.0\n 10\n2.0\n 20\n0.0\n"
+                 "  0\nLWPOLYLINE\n 70\n     0\n 10\n5.0\n 20\n1.006\n 10\n6.0\n 20\n1.0\n"
+                 "210\n0.0\n220\n0.0\n230\n-1.0\n  0\nLWPOLYLINE\n 70\n     1\n 10\n0.0\n"
+                 " 20\n0.0\n 42\n-0.5\n 10\n1.0\n 20\n0.0\n"),
+         Options(2, 0, true), 2},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& input : {c.Input, BareCodes(c.Input)}) {
+            SCOPED_TRACE(std::string(c.Name) + (input == c.Input ? "" : ", read as pairs"));
+            Picture picture = Draw(input, c.Options);
+            ASSERT_EQ(picture.Pass.Outcome, FixOutcome::Completed);
+            ASSERT_EQ(picture.Read.Error, "") << picture.Svg;
+            const FixReport& report = picture.Pass.Report;
+            EXPECT_EQ(picture.Read.Kept, report.Polylines + report.Lines - report.ClosedRemoved);
+            EXPECT_EQ(picture.Read.Removed, report.ClosedRemoved);
+            EXPECT_EQ(picture.Read.Rings, c.Moved);
+            EXPECT_EQ(picture.Tally.Kept, picture.Read.Kept);
+            EXPECT_EQ(picture.Tally.Removed, picture.Read.Removed);
+            EXPECT_EQ(picture.Tally.Moved, picture.Read.Rings);
+            EXPECT_TRUE(picture.Tally.Complete);
+        }
+    }
+}
+
+// The window is the geometry's own extent, arcs and other planes included,
+// with an even margin; Y points up; the aspect is kept.
+TEST(PreviewTest, FitsTheExtentOfNegativeCoordinates) {
+    const std::string input =
+        Section("  0\nLWPOLYLINE\n 70\n     0\n 10\n-120.5\n 20\n-40.25\n 10\n-20.75\n 20\n-10.0\n"
+                "  0\nLINE\n 10\n-60.0\n 20\n-80.0\n 11\n-30.0\n 21\n-45.5\n"
+                // A half circle below its chord reaches down to -95.
+                "  0\nLWPOLYLINE\n 70\n     0\n 10\n-100.0\n 20\n-90.0\n 42\n1.0\n"
+                " 10\n-90.0\n 20\n-90.0\n"
+                // Its plane is seen from below: X 10 and 12 are -10 and -12.
+                "  0\nLWPOLYLINE\n 70\n     0\n 10\n10.0\n 20\n-20.0\n 10\n12.0\n 20\n-20.0\n"
+                "210\n0.0\n220\n0.0\n230\n-1.0\n");
+    Picture picture = Draw(input, Options(0, 0, true));
+    ASSERT_EQ(picture.Read.Error, "");
+    EXPECT_DOUBLE_EQ(picture.Bounds.MinX, -120.5);
+    EXPECT_DOUBLE_EQ(picture.Bounds.MaxX, -10.0);
+    EXPECT_NEAR(picture.Bounds.MinY, -95.0, 1e-9);
+    EXPECT_DOUBLE_EQ(picture.Bounds.MaxY, -10.0);
+
+    ASSERT_EQ(picture.Read.ViewBox.size(), 4u);
+    const double x = picture.Read.ViewBox[0], y = picture.Read.ViewBox[1];
+    const double width = picture.Read.ViewBox[2], height = picture.Read.ViewBox[3];
+    const double left = -120.5 - x, right = x + width - -10.0;
+    const double top = y - -(-10.0), bottom = (y + height) - 95.0;
+    EXPECT_GT(left, 0);
+    EXPECT_NEAR(left, right, 1e-9);
+    EXPECT_NEAR(-top, bottom, 1e-9);
+    EXPECT_NEAR(left, bottom, 1e-9);
+    EXPECT_LT(left, 0.05 * 110.5);
+    EXPECT_EQ(picture.Read.AspectRatio, "xMidYMid meet");
+    EXPECT_NEAR(picture.Read.DrawingHeight / picture.Read.DrawingWidth, height / width, 1e-3);
+    // The first vertex, (-120.5, -40.25), is drawn at y 40.25.
+    EXPECT_EQ(picture.Read.KeptData.rfind("M-120.5 40.25L-20.75 10", 0), 0u)
+        << picture.Read.KeptData;
+}
+
+TEST(PreviewTest, ALargeDrawingIsDrawnUpToTheVertexLimit) {
+    std::string entities;
+    for (int i = 0; i < 4; ++i)
+        entities += "  0\nLINE\n 10\n" + std::to_string(i) + ".0\n 11\n1.0\n";
+    entities += "  0\nLWPOLYLINE\n 70\n     1\n";
+    for (int i = 0; i < 5; ++i)
+        entities += " 10\n" + std::to_string(i) + ".0\n 20\n9.0\n";
+    entities += "  0\nLINE\n 10\n1.0\n  0\nLINE\n 10\n2.0\n";
+
+    Picture picture = Draw(Section(entities), Options(2, 0, false), 10);
+    ASSERT_EQ(picture.Read.Error, "");
+    EXPECT_EQ(picture.Vertices, 10u);
+    EXPECT_FALSE(picture.Tally.Complete);
+    EXPECT_EQ(picture.Tally.Kept, 5u); // four lines and the start of the polyline
+    EXPECT_EQ(picture.Tally.LeftOut, 2u);
+    EXPECT_EQ(picture.Read.Kept, 5u);
+    // The cut polyline is not closed over the vertices it lost.
+    EXPECT_NE(picture.Read.KeptData.find("M0-9L1-9"), std::string::npos);
+    EXPECT_EQ(picture.Read.KeptData.find('Z'), std::string::npos);
+    EXPECT_NE(picture.Read.Caption.find("Only the first part is drawn: the picture stops at 10 "
+                                        "vertices, and 2 more LWPOLYLINE and LINE entities"),
+              std::string::npos)
+        << picture.Read.Caption;
+}
+
+// The caption carries the report's summary, the units and the kinds not
+// drawn; names of any bytes still make a well-formed file.
+TEST(PreviewTest, TheCaptionTellsTheSummaryUnitsAndWhatIsNotDrawn) {
+    const std::string input =
+        "  0\nSECTION\n  2\nHEADER\n  9\n$INSUNITS\n 70\n     1\n  0\nENDSEC\n" +
+        Section("  0\nCIRCLE\n 40\n1.0\n  0\nCIRCLE\n 40\n2.0\n  0\nODD\xfe<&\n"
+                "  0\nLINE\n 10\nabc\n  0\nLWPOLYLINE\n 70\n     0\n 10\n1.0\n 20\nx\n"
+                " 10\n2.0\n 20\n2.0\n");
+    Picture picture = Draw(input, Options(0, 0, true), preview::DefaultVertexLimit,
+                           "a&b<c>\"\x01\xff.dxf → plan_fix.dxf");
+    ASSERT_EQ(picture.Read.Error, "") << picture.Svg;
+    std::string caption = picture.Read.Caption;
+    std::replace(caption.begin(), caption.end(), '\n', ' ');
+    for (const std::string& told :
+         {std::string("a&b<c>\"??.dxf → plan_fix.dxf"), SummaryText(picture.Pass.Report),
+          std::string("Units: inches. LWPOLYLINE not rounded, LINE not rounded."),
+          std::string("Not drawn: 3 entities of other kinds (2 CIRCLE, 1 ODD?<&); 2 "
+                      "coordinates that are no number, with their vertices.")})
+        EXPECT_NE(caption.find(told), std::string::npos) << told << "\nin: " << caption;
+    // The line without a start and the polyline's first vertex are left out.
+    EXPECT_EQ(picture.Read.Kept, 1u);
+    EXPECT_EQ(picture.Read.KeptData, "M2-2\n");
+}
+
+} // namespace
+} // namespace tarvilo
