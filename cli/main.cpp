@@ -99,8 +99,7 @@ void Run::Draw(const tarvilo::preview::Geometry& geometry, const cli::InputResul
     const std::string title =
         cli::Printable(result.Input) + " → " + cli::Printable(result.Output) + ": " + result.Status;
     preview.Counts = geometry.Tally();
-    preview.Error = tarvilo::preview::WriteSvgFile(
-        preview.Path, tarvilo::preview::RenderSvg(geometry, *result.Report, title));
+    preview.Error = tarvilo::preview::WriteSvgFile(preview.Path, geometry, *result.Report, title);
 }
 
 bool Run::CorrectOne(const std::string& input) {

@@ -14,10 +14,10 @@
 
 namespace tarvilo::preview {
 
-// A picture holds at most this many vertices, a LINE counting two: about
-// 6 MiB while the pass runs and an SVG of a few MB, which a browser still
-// opens in about a second.
-inline constexpr std::size_t DefaultVertexLimit = 200'000;
+// A picture holds at most this many vertices, a LINE counting two: a few
+// MiB while the pass runs and an SVG of at most a few MB, which a browser
+// still draws in a second or two.
+inline constexpr std::size_t DefaultVertexLimit = 50'000;
 
 struct Vertex {
     double X = 0;

@@ -197,15 +197,39 @@ Window WindowOf(const Extent& extent) {
     return window;
 }
 
-// Subpaths, a few hundred to a path element.
+// The picture as it is written: its text is handed on in pieces, so that
+// no more than a piece of it is ever held.
+class Stream {
+  public:
+    explicit Stream(const SvgSink& sink) : Sink_(sink) {}
+
+    std::string Text; // written, not yet handed on
+
+    void Spill() {
+        if (Text.size() >= PieceSize) Flush();
+    }
+    bool Flush() {
+        Ok_ = Ok_ && Sink_(Text);
+        Text.clear();
+        return Ok_;
+    }
+
+  private:
+    static constexpr std::size_t PieceSize = 256 * 1024;
+    const SvgSink& Sink_;
+    bool Ok_ = true;
+};
+
+// Subpaths, a thousand at most to a path element.
 class PathWriter {
   public:
-    explicit PathWriter(std::string& out) : Out_(out) {}
+    explicit PathWriter(Stream& stream) : Stream_(stream), Out_(stream.Text) {}
     ~PathWriter() { Close(); }
 
     // Starts a subpath; the caller appends its commands to what it gives.
     std::string& Start() {
         if (InPath_ == SubpathsPerPath) Close();
+        Stream_.Spill();
         if (InPath_ == 0) Out_ += "<path d=\"";
         ++InPath_;
         return Out_;
@@ -217,6 +241,7 @@ class PathWriter {
     }
 
   private:
+    Stream& Stream_;
     std::string& Out_;
     std::size_t InPath_ = 0;
 };
@@ -244,9 +269,10 @@ void AppendSegment(std::string& out, const Vertex& from, const Vertex& to, int p
     AppendPoint(out, to, places);
 }
 
-void AppendShapes(std::string& out, const Geometry& geometry, bool removed) {
+void AppendShapes(Stream& stream, const Geometry& geometry, bool removed) {
+    std::string& out = stream.Text;
     out += removed ? "<g id=\"removed\" class=\"removed\">\n" : "<g id=\"kept\" class=\"kept\">\n";
-    PathWriter paths(out);
+    PathWriter paths(stream);
     const std::vector<Vertex>& vertices = geometry.Vertices();
     for (const Shape& shape : geometry.Shapes()) {
         if (shape.Removed != removed) continue;
@@ -266,9 +292,10 @@ void AppendShapes(std::string& out, const Geometry& geometry, bool removed) {
     out += "</g>\n";
 }
 
-void AppendRings(std::string& out, const Geometry& geometry, const RingSize& ring) {
+void AppendRings(Stream& stream, const Geometry& geometry, const RingSize& ring) {
+    std::string& out = stream.Text;
     out += "<g id=\"moved\" class=\"moved\">\n";
-    PathWriter paths(out);
+    PathWriter paths(stream);
     const std::vector<Vertex>& vertices = geometry.Vertices();
     const double r = ring.Radius;
     for (const Shape& shape : geometry.Shapes()) {
@@ -393,7 +420,8 @@ void AppendCaption(Caption& caption, std::string& out, const Geometry& geometry,
 
 } // namespace
 
-std::string RenderSvg(const Geometry& geometry, const FixReport& report, std::string_view title) {
+bool RenderSvg(const Geometry& geometry, const FixReport& report, std::string_view title,
+               const SvgSink& sink) {
     const Window window = WindowOf(geometry.Bounds());
     const double drawingHeight = std::round(std::clamp(DrawingWidth * window.Height / window.Width,
                                                        MinDrawingHeight, MaxDrawingHeight));
@@ -402,10 +430,12 @@ std::string RenderSvg(const Geometry& geometry, const FixReport& report, std::st
     AppendCaption(caption, body, geometry, report, title);
     const double pageHeight = std::ceil(caption.Bottom() + Margin);
 
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                      Exact(PageWidth) + "\" height=\"" + Exact(pageHeight) + "\" viewBox=\"0 0 " +
-                      Exact(PageWidth) + ' ' + Exact(pageHeight) + "\">\n<title>";
+    Stream stream(sink);
+    std::string& out = stream.Text;
+    out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+          Exact(PageWidth) + "\" height=\"" + Exact(pageHeight) + "\" viewBox=\"0 0 " +
+          Exact(PageWidth) + ' ' + Exact(pageHeight) + "\">\n<title>";
     AppendEscaped(out, title);
     out += "</title>\n";
     out += Style;
@@ -414,20 +444,32 @@ std::string RenderSvg(const Geometry& geometry, const FixReport& report, std::st
            Exact(DrawingWidth) + "\" height=\"" + Exact(drawingHeight) + "\" viewBox=\"" +
            Exact(window.X) + ' ' + Exact(window.Y) + ' ' + Exact(window.Width) + ' ' +
            Exact(window.Height) + "\" preserveAspectRatio=\"xMidYMid meet\">\n";
-    AppendShapes(out, geometry, false);
-    AppendShapes(out, geometry, true);
-    AppendRings(out, geometry, RingSizeOf(window, drawingHeight));
+    AppendShapes(stream, geometry, false);
+    AppendShapes(stream, geometry, true);
+    AppendRings(stream, geometry, RingSizeOf(window, drawingHeight));
     out += "</svg>\n";
     out += body;
     out += "</svg>\n";
-    return out;
+    return stream.Flush();
 }
 
-std::string WriteSvgFile(const std::string& path, std::string_view svg) {
+std::string RenderSvg(const Geometry& geometry, const FixReport& report, std::string_view title) {
+    std::string svg;
+    RenderSvg(geometry, report, title, [&svg](std::string_view piece) {
+        svg.append(piece);
+        return true;
+    });
+    return svg;
+}
+
+std::string WriteSvgFile(const std::string& path, const Geometry& geometry, const FixReport& report,
+                         std::string_view title) {
     OutputFile file;
     if (!file.Open(path, FileHandle())) return "cannot create " + path;
-    if (!file.File().WriteAll(svg.data(), svg.size()) || !file.Commit())
-        return "cannot write " + path;
+    const bool written = RenderSvg(geometry, report, title, [&file](std::string_view piece) {
+        return file.File().WriteAll(piece.data(), piece.size());
+    });
+    if (!written || !file.Commit()) return "cannot write " + path;
     return {};
 }
 

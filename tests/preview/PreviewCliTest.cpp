@@ -97,6 +97,15 @@ TEST(PreviewCliTest, APictureNeverTakesAnotherFilesPlace) {
     run = RunCli({"-q", "--preview", dir / "bad.svg", dir / "bad.dxf"});
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_EQ(ReadFile(dir / "bad.svg"), "older picture");
+
+    // A picture that cannot be written fails its input, whose copy stands.
+    if (fs::exists("/dev/full")) {
+        run = RunCli({"-q", "--preview", "/dev/full", dir / "a/plan.dxf"});
+        EXPECT_EQ(run.ExitStatus, 1);
+        EXPECT_EQ(run.Stderr, dir / "a/plan.dxf" + ": Завершено успешно\n" + dir / "a/plan.dxf" +
+                                  ": preview not written: cannot write /dev/full\n");
+        EXPECT_TRUE(fs::exists(dir / "a/plan_fix.dxf"));
+    }
 }
 
 } // namespace
