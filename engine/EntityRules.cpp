@@ -82,7 +82,7 @@ bool CopyLine(EntityContext& context, std::string_view line) {
 // the reader's buffer may be read 32 bytes from its start (`readable`), so
 // a short one is rounded as one block.
 bool WriteRounded(EntityContext& context, std::string_view value, int places, bool readable) {
-    if (context.Reader.LineIsCut()) {
+    if (context.Reader.IsLong(value)) {
         context.Stop = FixOutcome::ValueTooLong;
         return false;
     }

@@ -43,7 +43,7 @@ struct EntityContext {
         return AppendToHead(line);
     }
     bool AppendToHead(std::string_view line) {
-        if (Reader.LineIsCut() || PendingHead.size() + line.size() + 2 > MaxHeadSize) return false;
+        if (Reader.IsLong(line) || PendingHead.size() + line.size() + 2 > MaxHeadSize) return false;
         PendingHead.append(line);
         PendingHead.append("\r\n", 2);
         return true;

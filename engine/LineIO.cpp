@@ -9,8 +9,11 @@ constexpr char EndOfInputByte = 26; // Ctrl-Z: old DOS tools end text files with
 } // namespace
 
 void LineReader::Reset() {
-    Buffer_.assign(BufferSize + Block, '\0');
-    Pos_ = End_ = Block_ = Next_ = Buffer_.data();
+    Close();
+    for (std::vector<char>& storage : Storage_)
+        storage.assign(2 * BufferSize + Block, '\0');
+    Current_ = 0;
+    Pos_ = End_ = Block_ = Next_ = DataOf(0);
     Mask_ = 0;
     Exhausted_ = Failed_ = LineCut_ = EndedWithoutFeed_ = false;
     LinesScanned_ = 0;
@@ -18,51 +21,78 @@ void LineReader::Reset() {
 
 bool LineReader::Open(const std::string& path) {
     Reset();
-    if (File_.OpenForReading(path)) return true;
-    Exhausted_ = true;
-    return false;
+    if (!File_.OpenForReading(path)) {
+        Exhausted_ = true;
+        return false;
+    }
+    Background_ = File_.IsRegularFile();
+    return true;
 }
 
 void LineReader::OpenStandardInput() {
     Reset();
     File_.UseStandardInput();
+    // A pipe or a terminal may wait for more: reading it ahead could leave
+    // a thread waiting after the pass has ended.
+    Background_ = false;
 }
 
-// Called when the unread bytes hold no line feed: moves them to the front
-// and reads more behind them. The buffer never grows: when one line fills
-// it, the caller cuts the line.
-LineReader::RefillResult LineReader::Refill() {
-    if (Exhausted_) return RefillResult::Ended;
-    std::size_t kept = static_cast<std::size_t>(End_ - Pos_);
-    std::size_t capacity = Buffer_.size() - Block;
-    if (kept == capacity) return RefillResult::Full;
-    char* data = Buffer_.data();
-    std::memmove(data, Pos_, kept);
-    char* fresh = data + kept;
-    Pos_ = data;
-    End_ = Block_ = Next_ = fresh;
-    Mask_ = 0;
-
-    std::size_t n = ReadInto(fresh, capacity - kept);
-    End_ = fresh + n;
-    return n == 0 ? RefillResult::Ended : RefillResult::Read;
+void LineReader::Close() {
+    Ahead_.Stop();
+    FillPosted_ = false;
+    File_.Close();
 }
 
-// Reads into `at`; the input is exhausted at its end, at a failed read and
-// at a byte 26, which is not taken.
-std::size_t LineReader::ReadInto(char* at, std::size_t room) {
+LineReader::Fill LineReader::ReadFill(char* at, std::size_t room) {
+    Fill fill;
     long n = File_.Read(at, room);
     if (n <= 0) {
-        Exhausted_ = true;
-        Failed_ = n < 0;
-        return 0;
+        fill.Ended = true;
+        fill.Failed = n < 0;
+        return fill;
     }
     if (char* stop =
             static_cast<char*>(std::memchr(at, EndOfInputByte, static_cast<std::size_t>(n)))) {
         n = stop - at;
-        Exhausted_ = true;
+        fill.Ended = true;
     }
-    return static_cast<std::size_t>(n);
+    fill.Size = static_cast<std::size_t>(n);
+    return fill;
+}
+
+// Called when the unread bytes hold no line feed: moves to the other
+// buffer, carrying them over in front of its data, and has the buffer left
+// filled in the background. A line that does not fit the carry area is cut
+// by the caller.
+LineReader::RefillResult LineReader::Refill() {
+    if (Exhausted_) return RefillResult::Ended;
+    const std::size_t kept = static_cast<std::size_t>(End_ - Pos_);
+    if (kept > BufferSize) return RefillResult::Full;
+    const int next = 1 - Current_;
+    char* data = DataOf(next);
+    Fill fill;
+    if (FillPosted_) {
+        Ahead_.Wait();
+        FillPosted_ = false;
+        fill = Posted_;
+    } else {
+        fill = ReadFill(data, BufferSize);
+    }
+    std::memcpy(data - kept, Pos_, kept);
+    Current_ = next;
+    Pos_ = data - kept;
+    End_ = data + fill.Size;
+    Block_ = Next_ = data;
+    Mask_ = 0;
+    if (fill.Ended) {
+        Exhausted_ = true;
+        Failed_ = fill.Failed;
+    } else if (Background_) {
+        char* free = DataOf(1 - Current_);
+        Ahead_.Post([this, free] { Posted_ = ReadFill(free, BufferSize); });
+        FillPosted_ = true;
+    }
+    return fill.Size == 0 ? RefillResult::Ended : RefillResult::Read;
 }
 
 bool LineReader::ReadLineSlow(std::string_view& line) {
@@ -98,9 +128,15 @@ std::string_view LineReader::Peek(std::size_t size) {
     size = std::min(size, BufferSize);
     // Before the first line nothing is scanned yet: the bytes can simply be
     // added behind those already here.
-    while (!Exhausted_ && static_cast<std::size_t>(End_ - Pos_) < size)
-        End_ +=
-            ReadInto(const_cast<char*>(End_), BufferSize - static_cast<std::size_t>(End_ - Pos_));
+    while (!Exhausted_ && static_cast<std::size_t>(End_ - Pos_) < size) {
+        Fill fill =
+            ReadFill(const_cast<char*>(End_), BufferSize - static_cast<std::size_t>(End_ - Pos_));
+        End_ += fill.Size;
+        if (fill.Ended) {
+            Exhausted_ = true;
+            Failed_ = fill.Failed;
+        }
+    }
     return std::string_view(Pos_, std::min(size, static_cast<std::size_t>(End_ - Pos_)));
 }
 
@@ -144,54 +180,69 @@ void LineReader::SkipRestOfLine() {
 bool LineWriter::Open(const std::string& path, const FileHandle& input) {
     Failed_ = false;
     if (!Output_.Open(path, input)) return false;
-    StartBuffer();
+    StartBuffer(0);
     return true;
 }
 
 void LineWriter::OpenStandardOutput() {
     Failed_ = false;
     Output_.UseStandardOutput();
-    StartBuffer();
+    StartBuffer(0);
 }
 
-void LineWriter::StartBuffer() {
-    Buffer_.resize(BufferSize);
-    Cur_ = Buffer_.data();
-    Limit_ = Cur_ + Buffer_.size();
+void LineWriter::StartBuffer(int buffer) {
+    Current_ = buffer;
+    Buffers_[buffer].resize(BufferSize);
+    Cur_ = Buffers_[buffer].data();
+    Limit_ = Cur_ + BufferSize;
 }
 
-bool LineWriter::WriteRaw(const char* data, std::size_t size) {
-    if (Failed_) return false;
-    if (!Output_.File().WriteAll(data, size)) {
-        Failed_ = true;
-        // No room left: every later write takes the slow path and is refused.
-        Limit_ = Cur_ = Buffer_.data();
-        return false;
+void LineWriter::MarkFailed() {
+    Failed_ = true;
+    // No room left: every later write takes the slow path and is refused.
+    Limit_ = Cur_ = Buffers_[Current_].data();
+}
+
+// Waits for the write under way, if any, and takes in how it went.
+bool LineWriter::CollectWrite() {
+    if (WritePosted_) {
+        Behind_.Wait();
+        WritePosted_ = false;
+        if (!PostedOk_) MarkFailed();
     }
+    return !Failed_;
+}
+
+// Hands the full buffer to the worker and goes on in the other one.
+bool LineWriter::Flush() {
+    char* data = Buffers_[Current_].data();
+    std::size_t size = static_cast<std::size_t>(Cur_ - data);
+    if (!CollectWrite()) return false;
+    if (size == 0) return true;
+    Behind_.Post([this, data, size] { PostedOk_ = Output_.File().WriteAll(data, size); });
+    WritePosted_ = true;
+    StartBuffer(1 - Current_);
     return true;
 }
 
-bool LineWriter::Flush() {
-    std::size_t size = static_cast<std::size_t>(Cur_ - Buffer_.data());
-    Cur_ = Buffer_.data();
-    return size == 0 || WriteRaw(Buffer_.data(), size);
-}
-
 bool LineWriter::WriteLineSlow(std::string_view line) {
-    if (Failed_ || !Output_.File().IsOpen()) return false;
-    if (!Flush()) return false;
-    if (line.size() + 2 > Buffer_.size()) {
-        static constexpr char CrLf[] = {'\r', '\n'};
-        return WriteRaw(line.data(), line.size()) && WriteRaw(CrLf, 2);
-    }
-    return WriteLine(line);
+    static constexpr char CrLf[] = {'\r', '\n'};
+    return WriteBytesSlow(line.data(), line.size()) && WriteBytesSlow(CrLf, 2);
 }
 
+// Through the buffers piece by piece, so that everything reaches the file
+// in the order it was written.
 bool LineWriter::WriteBytesSlow(const char* data, std::size_t size) {
     if (Failed_ || !Output_.File().IsOpen()) return false;
-    if (!Flush()) return false;
-    if (size > Buffer_.size()) return WriteRaw(data, size);
-    return WriteBytes(data, size);
+    while (size > 0) {
+        if (Cur_ == Limit_ && !Flush()) return false;
+        std::size_t n = std::min(size, static_cast<std::size_t>(Limit_ - Cur_));
+        std::memcpy(Cur_, data, n);
+        Cur_ += n;
+        data += n;
+        size -= n;
+    }
+    return true;
 }
 
 bool LineWriter::WriteText(std::string_view text) {
@@ -219,7 +270,13 @@ bool LineWriter::WriteText(std::string_view text) {
 
 bool LineWriter::Commit() {
     if (!Output_.File().IsOpen()) return !Failed_;
-    bool ok = Flush() && !Failed_;
+    // The last buffer is written here, after the one under way.
+    bool ok = CollectWrite();
+    if (ok) {
+        const char* data = Buffers_[Current_].data();
+        ok = Output_.File().WriteAll(data, static_cast<std::size_t>(Cur_ - data));
+    }
+    Behind_.Stop();
     ok = ok && Output_.Commit();
     if (!ok) {
         Failed_ = true;
@@ -230,6 +287,8 @@ bool LineWriter::Commit() {
 }
 
 void LineWriter::Discard() {
+    Behind_.Stop();
+    WritePosted_ = false;
     Output_.Discard();
     Cur_ = Limit_ = nullptr;
 }

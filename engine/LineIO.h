@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/FileHandle.h"
+#include "engine/Worker.h"
 
 #include <bit>
 #include <cstddef>
@@ -27,27 +28,35 @@ class LineWriter;
 // Line feeds are found 64 bytes at a time and kept as a bit mask, so that
 // taking the next line costs a few instructions: most DXF lines are shorter
 // than ten bytes, and a call per line would cost more than the copy itself.
+//
+// A regular file is read ahead by a worker thread into a second buffer while
+// the lines of the first are taken; a line that runs from one buffer into
+// the next has its start carried over in front of the next one's data.
 class LineReader {
   public:
+    // A line longer than this may be handed out cut (see ReadLine).
     static constexpr std::size_t BufferSize = 256 * 1024;
 
     LineReader() = default;
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
+    ~LineReader() { Close(); }
 
     bool Open(const std::string& path);
     void OpenStandardInput();
     const FileHandle& File() const { return File_; }
-    void Close() { File_.Close(); }
+    void Close();
 
     // The next line, valid until the next call; false at the end of input.
     // The 32 bytes from a line's start may always be read (the buffer keeps
     // slack after its data), so short lines can be scanned as one block.
     //
-    // A line longer than the buffer cannot be a marker, a group code or a
+    // A line longer than BufferSize cannot be a marker, a group code or a
     // number, and holding it whole would let one line take all memory: it
-    // is handed out cut, its first piece only, and LineIsCut() holds until
-    // the caller has copied or skipped the rest.
+    // may be handed out cut, its first piece only, and LineIsCut() holds
+    // until the caller has copied or skipped the rest. Whether such a line
+    // comes cut or whole depends on where the buffers fall; a caller that
+    // needs it whole treats both alike (see IsLong).
     bool ReadLine(std::string_view& line) {
         const char* nl;
         if (!NextLineFeed(nl)) return ReadLineSlow(line);
@@ -55,6 +64,8 @@ class LineReader {
         return true;
     }
     bool LineIsCut() const { return LineCut_; }
+    // The line just handed out is longer than BufferSize, cut or not.
+    bool IsLong(std::string_view line) const { return LineCut_ || line.size() > BufferSize; }
     // The number, from 1, of the line handed out last.
     std::uint64_t LineNumber() const {
         std::uint64_t taken = LinesScanned_ - static_cast<unsigned>(std::popcount(Mask_));
@@ -125,17 +136,32 @@ class LineReader {
     }
 
     enum class RefillResult { Read, Full, Ended };
+    // What one read gave.
+    struct Fill {
+        std::size_t Size = 0;
+        bool Ended = false;  // at the end of the input, a byte 26 or a failed read
+        bool Failed = false; // a failed read
+    };
 
     void Reset();
     bool ReadLineSlow(std::string_view& line);
     RefillResult Refill();
-    std::size_t ReadInto(char* at, std::size_t room);
+    Fill ReadFill(char* at, std::size_t room);
     template <class Sink> void ConsumeRestOfLine(Sink sink);
+    char* DataOf(int buffer) {
+        return Storage_[buffer].data() + BufferSize;
+    }
 
     FileHandle File_;
-    // Block bytes of slack after the data, so a block can always be loaded
-    // whole; the bits past End_ are cleared.
-    std::vector<char> Buffer_;
+    // Two buffers, each BufferSize bytes for the start of a line carried
+    // over, BufferSize bytes of data, and Block bytes of slack, so a block
+    // can always be loaded whole; the bits past End_ are cleared.
+    std::vector<char> Storage_[2];
+    int Current_ = 0;         // the buffer whose lines are being taken
+    bool Background_ = false; // a regular file: reading ahead pays and never blocks
+    bool FillPosted_ = false; // the other buffer is being filled by Ahead_
+    Fill Posted_;             // what that fill gave, once Ahead_ is done
+    Worker Ahead_;
     const char* Pos_ = nullptr;   // start of the next line
     const char* End_ = nullptr;   // end of the valid bytes
     const char* Block_ = nullptr; // the block that Mask_ describes
@@ -161,7 +187,8 @@ class LineWriter {
     ~LineWriter() { Discard(); }
 
     // Opens the output, which must not be `input` (see OutputFile): what is
-    // written reaches the output's name only with Commit.
+    // written reaches the output's name only with Commit. A full buffer is
+    // written by a worker thread while the next one fills.
     bool Open(const std::string& path, const FileHandle& input);
     bool Open(const std::string& path) { return Open(path, FileHandle()); }
     void OpenStandardOutput();
@@ -195,8 +222,7 @@ class LineWriter {
     // buffer is too small, or a write has failed).
     char* Reserve(std::size_t size) {
         if (static_cast<std::size_t>(Limit_ - Cur_) >= size) return Cur_;
-        if (Failed_ || !Output_.File().IsOpen() || size > Buffer_.size() || !Flush())
-            return nullptr;
+        if (Failed_ || !Output_.File().IsOpen() || size > BufferSize || !Flush()) return nullptr;
         return Cur_;
     }
     void Commit(std::size_t size) { Cur_ += size; }
@@ -212,11 +238,16 @@ class LineWriter {
     bool WriteLineSlow(std::string_view line);
     bool WriteBytesSlow(const char* data, std::size_t size);
     bool Flush();
-    bool WriteRaw(const char* data, std::size_t size);
-    void StartBuffer();
+    bool CollectWrite();
+    void MarkFailed();
+    void StartBuffer(int buffer);
 
     OutputFile Output_;
-    std::vector<char> Buffer_;
+    std::vector<char> Buffers_[2];
+    int Current_ = 0;          // the buffer being filled
+    bool WritePosted_ = false; // the other buffer is being written by Behind_
+    bool PostedOk_ = true;     // how that write went, once Behind_ is done
+    Worker Behind_;
     char* Cur_ = nullptr;   // next free byte
     char* Limit_ = nullptr; // end of the buffer; null while closed or failed
     bool Failed_ = false;
