@@ -15,10 +15,11 @@ constexpr CodeSet PolylineCodes{10, 20, 43};
 constexpr CodeSet LineCodes{10, 20, 30, 11, 21, 31};
 
 // Copies lines, from a code line on, through the first code line whose code
-// `wanted` takes, and gives that code. In the pair reading every other line
+// `wanted` takes, and gives that code. `EndOnly` says that `wanted` takes
+// the code 0 and no other. In the pair reading every other line
 // is a value and is not looked at; a code line that is no integer stops the
 // copy with BadCode.
-template <class Reading, class Wanted>
+template <class Reading, bool EndOnly = false, class Wanted>
 bool CopyThroughCode(EntityContext& context, Wanted wanted, int& code) {
     std::string_view line;
     if constexpr (Reading::Pairs) {
@@ -38,13 +39,18 @@ bool CopyThroughCode(EntityContext& context, Wanted wanted, int& code) {
             },
             line);
     } else {
-        return context.Reader.CopyLinesThrough(
-            context.Writer,
-            [&](std::string_view l) {
-                code = LineReading::CodeOf(l);
-                return wanted(code);
-            },
-            line);
+        auto isStop = [&](std::string_view l) {
+            code = LineReading::CodeOf(l);
+            return wanted(code);
+        };
+        // Looking only for the end of the entity, whole blocks of it can be
+        // copied at once.
+        if constexpr (EndOnly) {
+            code = EndCode;
+            return context.Reader.CopyThroughEntityEnd(context.Writer);
+        } else {
+            return context.Reader.CopyLinesThrough(context.Writer, isStop, line);
+        }
     }
 }
 
@@ -188,7 +194,7 @@ template <class Reading> bool RemoveEntity(EntityContext& context) {
 template <class Reading> bool CopyEntity(EntityContext& context) {
     if (!context.WriteHead()) return false;
     int code = NotACode;
-    return CopyThroughCode<Reading>(
+    return CopyThroughCode<Reading, true>(
                context, [](int k) { return k == EndCode; }, code) &&
            code != BadCode;
 }

@@ -95,6 +95,129 @@ LineReader::RefillResult LineReader::Refill() {
     return fill.Size == 0 ? RefillResult::Ended : RefillResult::Read;
 }
 
+namespace {
+
+// For a whole 64-byte block, one bit per byte: its line feeds, and those of
+// them that may matter to a copy up to a line "  0": a line feed with no CR
+// before it, which gains one, and one that ends a line in " 0" (CR or not).
+// The three bytes before the block are read too; a caller that cannot vouch
+// for them checks the block's first byte itself.
+void ScanForEntityEnd(const char* block, std::uint64_t& lf, std::uint64_t& wanted) {
+    lf = wanted = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i feed = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_set1_epi8('0'), space = _mm_set1_epi8(' ');
+    for (int i = 0; i < 4; ++i) {
+        const char* p = block + 16 * i;
+        auto at = [p](int offset) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset));
+        };
+        const __m128i b0 = at(0), b1 = at(-1), b2 = at(-2), b3 = at(-3);
+        const __m128i isFeed = _mm_cmpeq_epi8(b0, feed);
+        const __m128i crBefore = _mm_cmpeq_epi8(b1, cr);
+        const __m128i endsInZero =
+            _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(b1, zero), _mm_cmpeq_epi8(b2, space)),
+                         _mm_and_si128(crBefore, _mm_and_si128(_mm_cmpeq_epi8(b2, zero),
+                                                               _mm_cmpeq_epi8(b3, space))));
+        const __m128i matters = _mm_and_si128(
+            isFeed, _mm_or_si128(endsInZero, _mm_cmpeq_epi8(crBefore, _mm_setzero_si128())));
+        lf |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(isFeed))} << (16 * i);
+        wanted |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(matters))} << (16 * i);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        if (block[i] != '\n') continue;
+        const bool crBefore = block[i - 1] == '\r';
+        const char* end = crBefore ? block + i - 1 : block + i;
+        const bool endsInZero = end[-1] == '0' && end[-2] == ' ';
+        lf |= std::uint64_t{1} << i;
+        if (!crBefore || endsInZero) wanted |= std::uint64_t{1} << i;
+    }
+#endif
+}
+
+} // namespace
+
+bool LineReader::CopyThroughEntityEnd(LineWriter& writer) {
+    static constexpr std::string_view EntityEnd = "  0";
+    static constexpr char CrLf[] = {'\r', '\n'};
+    const char* run = Pos_; // lines read, already in output form, not yet written
+    // Takes the line ending at `nl`, giving a bare line feed its CR; true
+    // when it was the entity's end.
+    auto take = [&](const char* nl) {
+        const bool crLf = nl > Pos_ && nl[-1] == '\r';
+        const std::string_view line = TakeLine(nl);
+        if (!crLf) {
+            if (!writer.WriteBytes(run, static_cast<std::size_t>(nl - run)) ||
+                !writer.WriteBytes(CrLf, 2))
+                return false;
+            run = Pos_;
+        }
+        return line == EntityEnd;
+    };
+    // Looks at the line feeds `lf` of `block` that may matter; true when one
+    // ended the entity. Afterwards the lines of `lf` are taken.
+    bool stopped = false;
+    auto scan = [&](const char* block, std::uint64_t lf) {
+        std::uint64_t all, wanted;
+        ScanForEntityEnd(block, all, wanted);
+        wanted &= lf;
+        // A line feed whose look back reaches before the next line's start
+        // saw bytes that are no part of the input: it is looked at anyway.
+        const std::ptrdiff_t unsure = Pos_ - block + 3;
+        if (unsure > 0)
+            wanted |= lf & ((std::uint64_t{1} << std::min<std::ptrdiff_t>(unsure, 63)) - 1);
+        while (wanted != 0) {
+            const unsigned at = static_cast<unsigned>(std::countr_zero(wanted));
+            wanted &= wanted - 1;
+            const std::uint64_t earlier = lf & ((std::uint64_t{1} << at) - 1);
+            if (earlier != 0) Pos_ = block + (63 - std::countl_zero(earlier)) + 1;
+            Block_ = block;
+            Mask_ = lf & ~((std::uint64_t{2} << at) - 1);
+            if (take(block + at)) {
+                stopped = true;
+                return;
+            }
+            if (writer.Failed()) return;
+        }
+        if (lf != 0) Pos_ = block + (63 - std::countl_zero(lf)) + 1;
+        Mask_ = 0;
+    };
+    for (;;) {
+        // The lines not taken yet of the block under way, then whole blocks.
+        if (Mask_ != 0) scan(Block_, Mask_);
+        while (!stopped && !writer.Failed() && End_ - Next_ >= static_cast<std::ptrdiff_t>(Block)) {
+            const char* block = Next_;
+            Next_ = block + Block;
+            const std::uint64_t lf = ScanBlock(block);
+            LinesScanned_ += CountBits(lf);
+            scan(block, lf);
+        }
+        if (stopped) return writer.WriteBytes(run, static_cast<std::size_t>(Pos_ - run));
+        if (writer.Failed()) return false;
+        // The rest of the buffer holds no whole block: its lines one by one.
+        const char* nl;
+        if (NextLineFeed(nl)) {
+            if (take(nl)) return writer.WriteBytes(run, static_cast<std::size_t>(Pos_ - run));
+            if (writer.Failed()) return false;
+            continue;
+        }
+        // No whole line is left: write the run and let the ordinary read take
+        // the line that straddles the refill.
+        if (!writer.WriteBytes(run, static_cast<std::size_t>(Pos_ - run))) return false;
+        std::string_view line;
+        if (!ReadLineSlow(line)) return false;
+        if (LineCut_) {
+            if (!writer.WriteBytes(line.data(), line.size()) || !CopyRestOfLine(writer))
+                return false;
+        } else {
+            if (!writer.WriteLine(line)) return false;
+            if (line == EntityEnd) return true;
+        }
+        run = Pos_;
+    }
+}
+
 bool LineReader::ReadLineSlow(std::string_view& line) {
     for (;;) {
         RefillResult result = Refill();

@@ -68,7 +68,7 @@ class LineReader {
     bool IsLong(std::string_view line) const { return LineCut_ || line.size() > BufferSize; }
     // The number, from 1, of the line handed out last.
     std::uint64_t LineNumber() const {
-        std::uint64_t taken = LinesScanned_ - static_cast<unsigned>(std::popcount(Mask_));
+        std::uint64_t taken = LinesScanned_ - CountBits(Mask_);
         return taken + (LineCut_ || EndedWithoutFeed_ ? 1 : 0);
     }
 
@@ -87,12 +87,27 @@ class LineReader {
     // that a test that counts lines sees every one, and copied whole; when
     // it stops the copy, `stopLine` is left empty.
     template <class IsStop>
-    bool CopyLinesThrough(LineWriter& writer, IsStop isStop, std::string_view& stopLine);
+    bool CopyLinesThrough(LineWriter& writer, IsStop isStop, std::string_view& stopLine) {
+        return CopyLinesThroughOneByOne(writer, isStop, stopLine);
+    }
+    // The same up to and including the next line "  0", the end of an
+    // entity as drawings with right-justified codes write it. Whole 64-byte
+    // blocks are looked at together: only their line feeds that lack a CR
+    // or end a line in " 0" are looked at one by one.
+    bool CopyThroughEntityEnd(LineWriter& writer);
 
     bool Failed() const { return Failed_; }
 
   private:
     static constexpr std::size_t Block = 64;
+
+    // Without a call: x86-64's baseline has no instruction for it.
+    static unsigned CountBits(std::uint64_t x) {
+        x -= (x >> 1) & 0x5555555555555555ULL;
+        x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+        return static_cast<unsigned>((x * 0x0101010101010101ULL) >> 56);
+    }
 
     bool NextLineFeed(const char*& nl) {
         while (Mask_ == 0)
@@ -107,6 +122,8 @@ class LineReader {
         Pos_ = nl + 1;
         return line;
     }
+    // The line feeds of a whole block.
+    static std::uint64_t ScanBlock(const char* block) { return LineFeedMask(block); }
     bool ScanNextBlock() {
         if (Next_ >= End_) return false;
         Block_ = Next_;
@@ -114,7 +131,7 @@ class LineReader {
         Mask_ = LineFeedMask(Block_);
         std::size_t valid = static_cast<std::size_t>(End_ - Block_);
         if (valid < Block) Mask_ &= (std::uint64_t{1} << valid) - 1;
-        LinesScanned_ += static_cast<unsigned>(std::popcount(Mask_));
+        LinesScanned_ += CountBits(Mask_);
         return true;
     }
     static std::uint64_t LineFeedMask(const char* p) {
@@ -134,6 +151,9 @@ class LineReader {
         return mask;
 #endif
     }
+
+    template <class IsStop>
+    bool CopyLinesThroughOneByOne(LineWriter& writer, IsStop isStop, std::string_view& stopLine);
 
     enum class RefillResult { Read, Full, Ended };
     // What one read gave.
@@ -254,7 +274,8 @@ class LineWriter {
 };
 
 template <class IsStop>
-bool LineReader::CopyLinesThrough(LineWriter& writer, IsStop isStop, std::string_view& stopLine) {
+bool LineReader::CopyLinesThroughOneByOne(LineWriter& writer, IsStop isStop,
+                                          std::string_view& stopLine) {
     const char* run = Pos_; // lines read, already in output form, not yet written
     for (;;) {
         const char* nl;
