@@ -181,8 +181,10 @@ template <class Reading> FixOutcome CopyDrawing(EntityContext& context) {
 
 } // namespace
 
-FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
-                             const FixOptions& options, FixReport& report) {
+namespace {
+
+FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptions& options,
+                   FixReport& report, bool plain) {
     report = FixReport();
     // Declared in this order so that, on every way out, the input is
     // closed before the output is finished or dropped.
@@ -201,6 +203,7 @@ FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
     }
 
     EntityContext context(reader, writer, options, report);
+    context.Plain = plain;
     const std::string_view start = reader.Peek(FormLookahead);
     report.ReadAsPairs = ReadsAsPairs(start, start.size() < FormLookahead);
     FixOutcome outcome =
@@ -212,6 +215,18 @@ FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
     if (!OutputWritten(outcome)) return outcome;
     if (!writer.Commit()) return FixOutcome::OutputWriteFailed;
     return outcome;
+}
+
+} // namespace
+
+FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
+                             const FixOptions& options, FixReport& report) {
+    return RunPass(input, output, options, report, false);
+}
+
+FixOutcome RunPlainCorrectionPass(const PassFile& input, const PassFile& output,
+                                  const FixOptions& options, FixReport& report) {
+    return RunPass(input, output, options, report, true);
 }
 
 FixOutcome RunCorrectionPass(const std::string& inputPath, const std::string& outputPath,

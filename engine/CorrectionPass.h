@@ -56,6 +56,12 @@ FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
 FixOutcome RunCorrectionPass(const std::string& inputPath, const std::string& outputPath,
                              const FixOptions& options);
 
+// The same pass with every line taken one by one, without the loops that
+// look at whole blocks of the input: slower, and the reference that those
+// loops must agree with byte for byte.
+FixOutcome RunPlainCorrectionPass(const PassFile& input, const PassFile& output,
+                                  const FixOptions& options, FixReport& report);
+
 // True for the outcomes after which the output holds the copy: the input
 // was read to its end.
 constexpr bool OutputWritten(FixOutcome outcome) {

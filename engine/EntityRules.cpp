@@ -1,6 +1,7 @@
 #include "engine/EntityRules.h"
 
 #include "engine/DecimalRounding.h"
+#include "engine/RoundShort.h"
 
 namespace tarvilo {
 
@@ -46,8 +47,11 @@ bool CopyThroughCode(EntityContext& context, Wanted wanted, int& code) {
         // Looking only for the end of the entity, whole blocks of it can be
         // copied at once.
         if constexpr (EndOnly) {
-            code = EndCode;
-            return context.Reader.CopyThroughEntityEnd(context.Writer);
+            if (!context.Plain) {
+                code = EndCode;
+                return context.Reader.CopyThroughEntityEnd(context.Writer);
+            }
+            return context.Reader.CopyLinesThrough(context.Writer, isStop, line);
         } else {
             return context.Reader.CopyLinesThrough(context.Writer, isStop, line);
         }
@@ -85,7 +89,7 @@ bool CopyLine(EntityContext& context, std::string_view line) {
 
 // Writes the value rounded as one line. The usual form is rounded straight
 // into the output buffer; anything else takes the general rule. A value in
-// the reader's buffer may be read 32 bytes from its start (`readable`), so
+// the reader's buffer may be read 40 bytes from its start (`readable`), so
 // a short one is rounded as one block.
 bool WriteRounded(EntityContext& context, std::string_view value, int places, bool readable) {
     if (context.Reader.IsLong(value)) {
@@ -115,7 +119,8 @@ bool WriteRounded(EntityContext& context, std::string_view value, int places, bo
 // codes, up to and including the code line 0 that ends the entity. In the
 // line reading a value line is never taken as a code, but it does end the
 // entity when it reads "  0".
-template <class Reading> bool RoundBody(EntityContext& context, const CodeSet& codes, int places) {
+template <class Reading>
+bool RoundBodyOneByOne(EntityContext& context, const CodeSet& codes, int places) {
     for (;;) {
         int code = NotACode;
         if (!CopyThroughCode<Reading>(
@@ -130,6 +135,77 @@ template <class Reading> bool RoundBody(EntityContext& context, const CodeSet& c
             if (LineReading::CodeOf(value) == EndCode) return true;
         }
     }
+}
+
+// The same for the places known at compile time, with the usual form
+// rounded inline; anything else takes WriteRounded.
+template <int Places> bool WriteRoundedInline(EntityContext& context, std::string_view value) {
+#if defined(__SSE2__) || defined(_M_X64)
+    if (value.size() <= ShortTextLength && !context.Reader.IsLong(value)) {
+        if (char* room = context.Writer.Reserve(ShortTextLength + 2)) {
+            RoundingEffect effect;
+            if (std::size_t length = RoundShortText<Places>(value, room, effect)) {
+                room[length] = '\r';
+                room[length + 1] = '\n';
+                context.Writer.Commit(length + 2);
+                context.Changes.Note(effect, value, Places);
+                return true;
+            }
+        }
+    }
+#endif
+    return WriteRounded(context, value, Places, false);
+}
+
+// The body loop of the line reading, with the lines taken straight from the
+// reader's buffer and the unchanged ones between values written as runs.
+// Output and outcome are those of RoundBodyOneByOne, line for line.
+template <int Places> bool RoundLinesBody(EntityContext& context, const CodeSet& codes) {
+    LineReader& reader = context.Reader;
+    LineWriter& writer = context.Writer;
+    static constexpr char CrLf[] = {'\r', '\n'};
+    const char* run = reader.LineStart(); // read, in output form, not yet written
+    auto writeRun = [&](const char* end) {
+        return writer.WriteFromReader(run, static_cast<std::size_t>(end - run));
+    };
+    for (;;) {
+        std::string_view line;
+        bool crLf = true;
+        if (!reader.TakeBufferedLine(line, crLf)) {
+            // The line runs past the buffer: taken the ordinary way.
+            if (!writeRun(reader.LineStart()) || !reader.ReadLine(line) || !CopyLine(context, line))
+                return false;
+            run = reader.LineStart();
+        } else if (!crLf) {
+            if (!writeRun(line.data() + line.size()) || !writer.WriteBytes(CrLf, 2)) return false;
+            run = reader.LineStart();
+        }
+        const int code = LineReading::CodeOf(line);
+        if (code == EndCode) return writeRun(reader.LineStart());
+        if (!codes.Has(code)) continue;
+        if (!writeRun(reader.LineStart())) return false;
+        std::string_view value;
+        if (!reader.TakeBufferedLine(value, crLf) && !reader.ReadLine(value)) return false;
+        if (!WriteRoundedInline<Places>(context, value)) return false;
+        run = reader.LineStart();
+        if (LineReading::CodeOf(value) == EndCode) return true;
+    }
+}
+
+// Writes the entity's lines, rounding every value that follows one of the
+// codes, up to and including the code line 0 that ends the entity.
+template <class Reading> bool RoundBody(EntityContext& context, const CodeSet& codes, int places) {
+    if constexpr (!Reading::Pairs) {
+        if (!context.Plain) switch (places) {
+            case 1:
+                return RoundLinesBody<1>(context, codes);
+            case 2:
+                return RoundLinesBody<2>(context, codes);
+            case 3:
+                return RoundLinesBody<3>(context, codes);
+            }
+    }
+    return RoundBodyOneByOne<Reading>(context, codes, places);
 }
 
 // A polyline whose head ran into its code 0 has no flag: it is open, and its

@@ -35,6 +35,9 @@ struct EntityContext {
     // Why a handler stopped when it was not the end of the input:
     // ValueTooLong or BadGroupCode.
     FixOutcome Stop = FixOutcome::UnexpectedEnd;
+    // Every line taken one by one, none of the block-wise loops: the
+    // reference those loops must agree with.
+    bool Plain = false;
 
     // Both false, keeping nothing, for a line that cannot be held: a cut
     // one, or one that would take the head past MaxHeadSize.

@@ -48,7 +48,7 @@ class LineReader {
     void Close();
 
     // The next line, valid until the next call; false at the end of input.
-    // The 32 bytes from a line's start may always be read (the buffer keeps
+    // The 40 bytes from a line's start may always be read (the buffer keeps
     // slack after its data), so short lines can be scanned as one block.
     //
     // A line longer than BufferSize cannot be a marker, a group code or a
@@ -64,6 +64,19 @@ class LineReader {
         return true;
     }
     bool LineIsCut() const { return LineCut_; }
+
+    // For loops that take lines one after another themselves: the next line
+    // that lies wholly in the buffer, and whether it ended in CR LF; false
+    // when none is left and the next line needs ReadLine. Between the two,
+    // LineStart() is where the next line begins.
+    bool TakeBufferedLine(std::string_view& line, bool& crLf) {
+        const char* nl;
+        if (!NextLineFeed(nl)) return false;
+        crLf = nl > Pos_ && nl[-1] == '\r';
+        line = TakeLine(nl);
+        return true;
+    }
+    const char* LineStart() const { return Pos_; }
     // The line just handed out is longer than BufferSize, cut or not.
     bool IsLong(std::string_view line) const { return LineCut_ || line.size() > BufferSize; }
     // The number, from 1, of the line handed out last.
@@ -227,6 +240,21 @@ class LineWriter {
     }
     // Writes whole lines, each ended by a LF, turning every LF into CR LF.
     bool WriteText(std::string_view text);
+    // The same for bytes in the reader's buffer, which may be read 32 bytes
+    // past their start: a short run is copied in two fixed-size moves.
+    bool WriteFromReader(const char* data, std::size_t size) {
+#if defined(__SSE2__) || defined(_M_X64)
+        if (size <= 32 && Limit_ - Cur_ >= 32) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Cur_), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Cur_ + 16), b);
+            Cur_ += size;
+            return true;
+        }
+#endif
+        return WriteBytes(data, size);
+    }
     // Writes bytes that are already in the output line form.
     bool WriteBytes(const char* data, std::size_t size) {
         if (static_cast<std::size_t>(Limit_ - Cur_) >= size) {
@@ -245,14 +273,18 @@ class LineWriter {
         if (Failed_ || !Output_.File().IsOpen() || size > BufferSize || !Flush()) return nullptr;
         return Cur_;
     }
-    void Commit(std::size_t size) { Cur_ += size; }
+    void Commit(std::size_t size) {
+        Cur_ += size;
+    }
 
     // Writes what is buffered and puts the output in place; false if that or
     // any earlier write failed, and the older output is then as it was.
     bool Commit();
     // Drops everything written; the older output stays as it was.
     void Discard();
-    bool Failed() const { return Failed_; }
+    bool Failed() const {
+        return Failed_;
+    }
 
   private:
     bool WriteLineSlow(std::string_view line);

@@ -46,15 +46,18 @@ constexpr std::size_t MaxGrowthPerValue = 101 + 3;
 struct ScratchFiles {
     std::string In;
     std::string Out;
+    std::string PlainOut;
     ScratchFiles() {
         const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
         const std::string stem = std::string(dir) + "/tarvilo-fuzz-" + std::to_string(getpid());
         In = stem + ".dxf";
         Out = stem + "_fix.dxf";
+        PlainOut = stem + "_plain.dxf";
     }
     ~ScratchFiles() {
         unlink(In.c_str());
         unlink(Out.c_str());
+        unlink(PlainOut.c_str());
     }
 };
 
@@ -569,11 +572,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     bool converted = true;
     FixOutcome outcome{};
+    tarvilo::FixReport report;
     try {
-        outcome = tarvilo::RunCorrectionPass(files.In, files.Out, options);
+        outcome = tarvilo::RunCorrectionPass(files.In, files.Out, options, report);
     } catch (const tarvilo::EConvertError&) {
         converted = false;
     }
+    // The loops that look at whole blocks must do what the line-by-line
+    // ones do, to the byte and to the count.
+    unlink(files.PlainOut.c_str());
+    bool plainConverted = true;
+    FixOutcome plainOutcome{};
+    tarvilo::FixReport plainReport;
+    try {
+        plainOutcome =
+            tarvilo::RunPlainCorrectionPass(files.In, files.PlainOut, options, plainReport);
+    } catch (const tarvilo::EConvertError&) {
+        plainConverted = false;
+    }
+    if (converted != plainConverted || (converted && outcome != plainOutcome))
+        Fail("the block-wise pass ends otherwise than the plain one");
+    if (converted && (tarvilo::SummaryText(report) != tarvilo::SummaryText(plainReport) ||
+                      report.BadCodeLine != plainReport.BadCodeLine))
+        Fail("the block-wise pass counts otherwise than the plain one");
+    if ((access(files.Out.c_str(), F_OK) == 0) != (access(files.PlainOut.c_str(), F_OK) == 0) ||
+        (access(files.Out.c_str(), F_OK) == 0 && ReadFile(files.Out) != ReadFile(files.PlainOut)))
+        Fail("the block-wise pass writes otherwise than the plain one");
     // Only a pass that read its input to the end leaves an output.
     const bool written = converted && (outcome == FixOutcome::Completed ||
                                        outcome == FixOutcome::NoEntitiesSection ||
