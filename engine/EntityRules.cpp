@@ -1,5 +1,6 @@
 #include "engine/EntityRules.h"
 
+#include "engine/BodyLoop.h"
 #include "engine/DecimalRounding.h"
 #include "engine/RoundShort.h"
 
@@ -137,59 +138,31 @@ bool RoundBodyOneByOne(EntityContext& context, const CodeSet& codes, int places)
     }
 }
 
-// The same for the places known at compile time, with the usual form
-// rounded inline; anything else takes WriteRounded.
-template <int Places> bool WriteRoundedInline(EntityContext& context, std::string_view value) {
-#if defined(__SSE2__) || defined(_M_X64)
-    if (value.size() <= ShortTextLength && !context.Reader.IsLong(value)) {
-        if (char* room = context.Writer.Reserve(ShortTextLength + 2)) {
-            RoundingEffect effect;
-            if (std::size_t length = RoundShortText<Places>(value, room, effect)) {
-                room[length] = '\r';
-                room[length + 1] = '\n';
-                context.Writer.Commit(length + 2);
-                context.Changes.Note(effect, value, Places);
-                return true;
-            }
-        }
-    }
-#endif
-    return WriteRounded(context, value, Places, false);
-}
+// What the line reading's body loop rounds values with: the usual form
+// inline, one copy per number of places, anything else by WriteRounded.
+template <int Places> struct InlineRounding {
+    EntityContext& Context;
 
-// The body loop of the line reading, with the lines taken straight from the
-// reader's buffer and the unchanged ones between values written as runs.
-// Output and outcome are those of RoundBodyOneByOne, line for line.
-template <int Places> bool RoundLinesBody(EntityContext& context, const CodeSet& codes) {
-    LineReader& reader = context.Reader;
-    LineWriter& writer = context.Writer;
-    static constexpr char CrLf[] = {'\r', '\n'};
-    const char* run = reader.LineStart(); // read, in output form, not yet written
-    auto writeRun = [&](const char* end) {
-        return writer.WriteFromReader(run, static_cast<std::size_t>(end - run));
-    };
-    for (;;) {
-        std::string_view line;
-        bool crLf = true;
-        if (!reader.TakeBufferedLine(line, crLf)) {
-            // The line runs past the buffer: taken the ordinary way.
-            if (!writeRun(reader.LineStart()) || !reader.ReadLine(line) || !CopyLine(context, line))
-                return false;
-            run = reader.LineStart();
-        } else if (!crLf) {
-            if (!writeRun(line.data() + line.size()) || !writer.WriteBytes(CrLf, 2)) return false;
-            run = reader.LineStart();
-        }
-        const int code = LineReading::CodeOf(line);
-        if (code == EndCode) return writeRun(reader.LineStart());
-        if (!codes.Has(code)) continue;
-        if (!writeRun(reader.LineStart())) return false;
-        std::string_view value;
-        if (!reader.TakeBufferedLine(value, crLf) && !reader.ReadLine(value)) return false;
-        if (!WriteRoundedInline<Places>(context, value)) return false;
-        run = reader.LineStart();
-        if (LineReading::CodeOf(value) == EndCode) return true;
+    std::size_t Inline(std::string_view value, char* out) {
+#if defined(__SSE2__) || defined(_M_X64)
+        if (value.size() > ShortTextLength) return 0;
+        RoundingEffect effect;
+        const std::size_t length = RoundShortText<Places>(value, out, effect);
+        if (length != 0) Context.Changes.Note(effect, value, Places);
+        return length;
+#else
+        (void)value, (void)out;
+        return 0;
+#endif
     }
+    bool General(std::string_view value) {
+        return WriteRounded(Context, value, Places, false);
+    }
+};
+
+template <int Places> bool RoundLinesBody(EntityContext& context, const CodeSet& codes) {
+    InlineRounding<Places> rounding{context};
+    return context.Reader.CopyBodyRounding(context.Writer, codes, rounding);
 }
 
 // Writes the entity's lines, rounding every value that follows one of the
@@ -248,6 +221,9 @@ template <class Reading> bool RemoveEntity(EntityContext& context) {
     ++context.Report.ClosedRemoved;
     std::string_view first(context.PendingHead.data(), context.PendingHead.find("\r\n"));
     if (Reading::CodeOf(first) == EndCode && !context.Writer.WriteLine(first)) return false;
+    if constexpr (!Reading::Pairs) {
+        if (!context.Plain) return context.Reader.SkipThroughEntityEnd();
+    }
     GroupCursor<Reading> cursor(context.Reader);
     std::string_view line;
     int code = NotACode;
@@ -288,14 +264,39 @@ template <class Reading> bool SpillHead(EntityContext& context, std::string_view
     return CopyEntity<Reading>(context);
 }
 
-template <class Reading> bool FixPolylineEntity(EntityContext& context) {
-    const std::size_t typeEnd = context.PendingHead.size();
+namespace {
+
+// A polyline whose head is held up to and including its flag line.
+template <class Reading> bool AfterFlag(EntityContext& context, std::string_view flag) {
+    if (Reading::IsClosedFlag(flag) && context.Options.DeleteClosed)
+        return RemoveEntity<Reading>(context);
+    if (!context.WriteHead()) return false;
+    return RoundBody<Reading>(context, PolylineCodes, context.Options.PolylinePlaces);
+}
+
+// The flag line after the code 70 line, taken into the head.
+template <class Reading> bool ReadFlag(EntityContext& context) {
+    std::string_view line;
+    if (!context.Reader.ReadLine(line)) {
+        context.WriteHead();
+        return false;
+    }
+    if (!context.AppendToHead(line))
+        return SpillHead<Reading>(context, line, Reading::Pairs ? NotACode : Reading::CodeOf(line));
+    return AfterFlag<Reading>(context, line);
+}
+
+// One line of the head, just read, with its code.
+template <class Reading>
+bool HeadLine(EntityContext& context, std::size_t typeEnd, std::string_view line, int code);
+
+// The head runs to the flag line after code 70, or to the code 0 that ends
+// an entity without one.
+template <class Reading> bool ReadHead(EntityContext& context, std::size_t typeEnd) {
     GroupCursor<Reading> cursor(context.Reader);
     std::string_view line;
     int code = NotACode;
-    // The head runs to the flag line after code 70, or to the code 0 that
-    // ends an entity without one.
-    do {
+    for (;;) {
         if (!cursor.Next(line, code)) {
             context.WriteHead();
             return false;
@@ -309,18 +310,77 @@ template <class Reading> bool FixPolylineEntity(EntityContext& context) {
             ++context.Report.PolylinesWithoutFlag;
             return WriteHeadRounded<Reading>(context, typeEnd);
         }
-    } while (code != FlagCode);
-    if (!context.Reader.ReadLine(line)) {
-        context.WriteHead();
-        return false;
+        if (code == FlagCode) return ReadFlag<Reading>(context);
     }
-    if (!context.AppendToHead(line))
-        return SpillHead<Reading>(context, line, Reading::Pairs ? NotACode : Reading::CodeOf(line));
+}
 
-    if (Reading::IsClosedFlag(line) && context.Options.DeleteClosed)
-        return RemoveEntity<Reading>(context);
-    if (!context.WriteHead()) return false;
-    return RoundBody<Reading>(context, PolylineCodes, context.Options.PolylinePlaces);
+template <class Reading>
+bool HeadLine(EntityContext& context, std::size_t typeEnd, std::string_view line, int code) {
+    if (!context.AppendToHead(line)) return SpillHead<Reading>(context, line, code);
+    if (code == EndCode) {
+        ++context.Report.PolylinesWithoutFlag;
+        return WriteHeadRounded<Reading>(context, typeEnd);
+    }
+    if (code == FlagCode) return ReadFlag<Reading>(context);
+    return ReadHead<Reading>(context, typeEnd);
+}
+
+// The line reading's head taken straight from the reader's buffer: while
+// its lines are plain CR LF lines they are only looked at, and written
+// from there (or dropped) once the flag has decided. Anything else goes on
+// line by line, with the lines seen so far held as usual.
+bool PolylineFromBuffer(EntityContext& context, std::size_t typeEnd) {
+    LineReader& reader = context.Reader;
+    const char* const spanStart = reader.LineStart();
+    auto hold = [&](const char* end) {
+        context.PendingHead.append(spanStart, static_cast<std::size_t>(end - spanStart));
+    };
+    auto plain = [](std::string_view line, bool crLf) {
+        return crLf && line.size() <= LineReader::BufferSize;
+    };
+    for (;;) {
+        const char* lineStart = reader.LineStart();
+        std::string_view line;
+        bool crLf = true;
+        if (!reader.TakeBufferedLine(line, crLf)) {
+            hold(lineStart);
+            return ReadHead<LineReading>(context, typeEnd);
+        }
+        const int code = LineReading::CodeOf(line);
+        if (!plain(line, crLf) || code == EndCode) {
+            hold(lineStart);
+            return HeadLine<LineReading>(context, typeEnd, line, code);
+        }
+        if (code != FlagCode) continue;
+        const char* flagStart = reader.LineStart();
+        if (!reader.TakeBufferedLine(line, crLf)) {
+            hold(flagStart);
+            return ReadFlag<LineReading>(context);
+        }
+        if (!plain(line, crLf)) {
+            hold(flagStart);
+            if (!context.AppendToHead(line))
+                return SpillHead<LineReading>(context, line, LineReading::CodeOf(line));
+            return AfterFlag<LineReading>(context, line);
+        }
+        if (LineReading::IsClosedFlag(line) && context.Options.DeleteClosed)
+            return RemoveEntity<LineReading>(context);
+        if (!context.WriteHead() ||
+            !context.Writer.WriteBytes(spanStart,
+                                       static_cast<std::size_t>(reader.LineStart() - spanStart)))
+            return false;
+        return RoundBody<LineReading>(context, PolylineCodes, context.Options.PolylinePlaces);
+    }
+}
+
+} // namespace
+
+template <class Reading> bool FixPolylineEntity(EntityContext& context) {
+    const std::size_t typeEnd = context.PendingHead.size();
+    if constexpr (!Reading::Pairs) {
+        if (!context.Plain) return PolylineFromBuffer(context, typeEnd);
+    }
+    return ReadHead<Reading>(context, typeEnd);
 }
 
 template <class Reading> bool FixLineEntity(EntityContext& context) {

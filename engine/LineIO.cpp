@@ -102,7 +102,11 @@ namespace {
 // before it, which gains one, and one that ends a line in " 0" (CR or not).
 // The three bytes before the block are read too; a caller that cannot vouch
 // for them checks the block's first byte itself.
-void ScanForEntityEnd(const char* block, std::uint64_t& lf, std::uint64_t& wanted) {
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void
+ScanForEntityEnd(const char* block, std::uint64_t& lf, std::uint64_t& wanted) {
     lf = wanted = 0;
 #if defined(__SSE2__) || defined(_M_X64)
     const __m128i feed = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
@@ -139,7 +143,24 @@ void ScanForEntityEnd(const char* block, std::uint64_t& lf, std::uint64_t& wante
 } // namespace
 
 bool LineReader::CopyThroughEntityEnd(LineWriter& writer) {
+    return PassEntityEnd<true>(&writer);
+}
+
+bool LineReader::SkipThroughEntityEnd() {
+    return PassEntityEnd<false>(nullptr);
+}
+
+template <bool Copy> bool LineReader::PassEntityEnd(LineWriter* copyTo) {
     static constexpr std::string_view EntityEnd = "  0";
+    // Skipping, every write goes nowhere; copying, through the writer.
+    struct Sink {
+        LineWriter* To;
+        bool WriteBytes(const char* data, std::size_t size) {
+            return !Copy || To->WriteBytes(data, size);
+        }
+        bool WriteLine(std::string_view line) { return !Copy || To->WriteLine(line); }
+        bool Failed() const { return Copy && To->Failed(); }
+    } writer{copyTo};
     static constexpr char CrLf[] = {'\r', '\n'};
     const char* run = Pos_; // lines read, already in output form, not yet written
     // Takes the line ending at `nl`, giving a bare line feed its CR; true
@@ -158,10 +179,7 @@ bool LineReader::CopyThroughEntityEnd(LineWriter& writer) {
     // Looks at the line feeds `lf` of `block` that may matter; true when one
     // ended the entity. Afterwards the lines of `lf` are taken.
     bool stopped = false;
-    auto scan = [&](const char* block, std::uint64_t lf) {
-        std::uint64_t all, wanted;
-        ScanForEntityEnd(block, all, wanted);
-        wanted &= lf;
+    auto scan = [&](const char* block, std::uint64_t lf, std::uint64_t wanted) {
         // A line feed whose look back reaches before the next line's start
         // saw bytes that are no part of the input: it is looked at anyway.
         const std::ptrdiff_t unsure = Pos_ - block + 3;
@@ -185,13 +203,21 @@ bool LineReader::CopyThroughEntityEnd(LineWriter& writer) {
     };
     for (;;) {
         // The lines not taken yet of the block under way, then whole blocks.
-        if (Mask_ != 0) scan(Block_, Mask_);
-        while (!stopped && !writer.Failed() && End_ - Next_ >= static_cast<std::ptrdiff_t>(Block)) {
-            const char* block = Next_;
-            Next_ = block + Block;
-            const std::uint64_t lf = ScanBlock(block);
-            LinesScanned_ += CountBits(lf);
-            scan(block, lf);
+        bool whole = Mask_ == 0;
+        while (!stopped && !writer.Failed() &&
+               (!whole || End_ - Next_ >= static_cast<std::ptrdiff_t>(Block))) {
+            const char* block = whole ? Next_ : Block_;
+            std::uint64_t lf, wanted;
+            ScanForEntityEnd(block, lf, wanted);
+            if (whole) {
+                Next_ = block + Block;
+                LinesScanned_ += CountBits(lf);
+            } else {
+                lf = Mask_;
+                wanted &= lf;
+            }
+            scan(block, lf, wanted);
+            whole = true;
         }
         if (stopped) return writer.WriteBytes(run, static_cast<std::size_t>(Pos_ - run));
         if (writer.Failed()) return false;
@@ -208,8 +234,12 @@ bool LineReader::CopyThroughEntityEnd(LineWriter& writer) {
         std::string_view line;
         if (!ReadLineSlow(line)) return false;
         if (LineCut_) {
-            if (!writer.WriteBytes(line.data(), line.size()) || !CopyRestOfLine(writer))
-                return false;
+            if constexpr (Copy) {
+                if (!writer.WriteBytes(line.data(), line.size()) || !CopyRestOfLine(*copyTo))
+                    return false;
+            } else {
+                SkipRestOfLine();
+            }
         } else {
             if (!writer.WriteLine(line)) return false;
             if (line == EntityEnd) return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/FileHandle.h"
+#include "engine/Reading.h"
 #include "engine/Worker.h"
 
 #include <bit>
@@ -103,11 +104,20 @@ class LineReader {
     bool CopyLinesThrough(LineWriter& writer, IsStop isStop, std::string_view& stopLine) {
         return CopyLinesThroughOneByOne(writer, isStop, stopLine);
     }
+    // The body of an entity of the line reading, through its line "  0":
+    // every line whose code (as LineReading reads it) `codes` holds has the
+    // line after it replaced by `round`'s text (see BodyLoop.h). One loop
+    // with its state in locals, since every byte stored to the output could
+    // otherwise be taken to change the reader's own fields.
+    template <class Round> bool CopyBodyRounding(LineWriter& writer, CodeSet codes, Round& round);
+
     // The same up to and including the next line "  0", the end of an
     // entity as drawings with right-justified codes write it. Whole 64-byte
     // blocks are looked at together: only their line feeds that lack a CR
     // or end a line in " 0" are looked at one by one.
     bool CopyThroughEntityEnd(LineWriter& writer);
+    // The same, writing nothing: the lines are dropped.
+    bool SkipThroughEntityEnd();
 
     bool Failed() const { return Failed_; }
 
@@ -167,6 +177,7 @@ class LineReader {
 
     template <class IsStop>
     bool CopyLinesThroughOneByOne(LineWriter& writer, IsStop isStop, std::string_view& stopLine);
+    template <bool Copy> bool PassEntityEnd(LineWriter* copyTo);
 
     enum class RefillResult { Read, Full, Ended };
     // What one read gave.
@@ -211,6 +222,8 @@ class LineReader {
 // failed write is remembered and every later write is refused, so a full
 // disk can never pass for a finished copy.
 class LineWriter {
+    friend class LineReader; // its body loop keeps the write position in a local
+
   public:
     static constexpr std::size_t BufferSize = 256 * 1024;
 

@@ -27,6 +27,21 @@ inline RoundingEffect EffectOf(bool changed, unsigned first, unsigned second, in
     return {changed, bound * Scale[places] * static_cast<std::uint32_t>(changed)};
 }
 
+// The numbers 0 to 10^Places - 1 written with Places digits, zeros in front,
+// each in four bytes.
+template <int Places> struct DigitTexts {
+    char Text[Places == 1 ? 10 : Places == 2 ? 100 : 1000][4];
+};
+template <int Places> constexpr DigitTexts<Places> MakeDigitTexts() {
+    DigitTexts<Places> table{};
+    int count = Places == 1 ? 10 : Places == 2 ? 100 : 1000;
+    for (int n = 0; n < count; ++n)
+        for (int i = Places - 1, k = n; i >= 0; --i, k /= 10)
+            table.Text[n][i] = static_cast<char>('0' + k % 10);
+    return table;
+}
+template <int Places> inline constexpr DigitTexts<Places> DigitsTable = MakeDigitTexts<Places>();
+
 #if defined(__SSE2__) || defined(_M_X64)
 // `text` holds at most ShortTextLength bytes, and its storage may be read for
 // 40 bytes from its start; `out` has room for 32. One copy per number of
@@ -91,9 +106,8 @@ inline std::size_t RoundShortText(std::string_view text, char* out, RoundingEffe
 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), high);
-    char* p = out + dot + 1;
-    for (int i = Places - 1; i >= 0; --i, rounded /= 10)
-        p[i] = static_cast<char>('0' + rounded % 10);
+    // The kept digits as text, from a table rather than by dividing.
+    std::memcpy(out + dot + 1, DigitsTable<Places>.Text[rounded], 4);
     return dot + 1 + Places;
 }
 #endif
