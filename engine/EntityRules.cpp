@@ -325,18 +325,28 @@ bool HeadLine(EntityContext& context, std::size_t typeEnd, std::string_view line
     return ReadHead<Reading>(context, typeEnd);
 }
 
-// The line reading's head taken straight from the reader's buffer: while
-// its lines are plain CR LF lines they are only looked at, and written
-// from there (or dropped) once the flag has decided. Anything else goes on
-// line by line, with the lines seen so far held as usual.
+// The line reading's head taken straight from the reader's buffer: its
+// lines are only looked at there, and written from there (or dropped) once
+// the flag has decided; a line feed without its CR gains one as they are
+// written. A line longer than a buffer, or the buffer's end, and the lines
+// go on one by one, those seen so far held as usual.
 bool PolylineFromBuffer(EntityContext& context, std::size_t typeEnd) {
     LineReader& reader = context.Reader;
     const char* const spanStart = reader.LineStart();
+    bool bare = false; // a line of the span ends in a bare line feed
     auto hold = [&](const char* end) {
-        context.PendingHead.append(spanStart, static_cast<std::size_t>(end - spanStart));
+        for (const char* p = spanStart; p < end;) {
+            const char* nl =
+                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const bool crLf = nl > p && nl[-1] == '\r';
+            context.PendingHead.append(p, static_cast<std::size_t>(nl - p - (crLf ? 1 : 0)));
+            context.PendingHead.append("\r\n", 2);
+            p = nl + 1;
+        }
     };
-    auto plain = [](std::string_view line, bool crLf) {
-        return crLf && line.size() <= LineReader::BufferSize;
+    auto plain = [&](std::string_view line, bool crLf) {
+        bare = bare || !crLf;
+        return line.size() <= LineReader::BufferSize;
     };
     for (;;) {
         const char* lineStart = reader.LineStart();
@@ -365,9 +375,9 @@ bool PolylineFromBuffer(EntityContext& context, std::size_t typeEnd) {
         }
         if (LineReading::IsClosedFlag(line) && context.Options.DeleteClosed)
             return RemoveEntity<LineReading>(context);
-        if (!context.WriteHead() ||
-            !context.Writer.WriteBytes(spanStart,
-                                       static_cast<std::size_t>(reader.LineStart() - spanStart)))
+        const std::size_t span = static_cast<std::size_t>(reader.LineStart() - spanStart);
+        if (!context.WriteHead() || !(bare ? context.Writer.WriteExpanded(spanStart, span)
+                                           : context.Writer.WriteBytes(spanStart, span)))
             return false;
         return RoundBody<LineReading>(context, PolylineCodes, context.Options.PolylinePlaces);
     }

@@ -102,6 +102,8 @@ namespace {
 // before it, which gains one, and one that ends a line in " 0" (CR or not).
 // The three bytes before the block are read too; a caller that cannot vouch
 // for them checks the block's first byte itself.
+// `BareMatters` is false for a skip, where line ends are not written.
+template <bool BareMatters>
 #if defined(__GNUC__)
 [[gnu::always_inline]]
 #endif
@@ -123,8 +125,9 @@ ScanForEntityEnd(const char* block, std::uint64_t& lf, std::uint64_t& wanted) {
             _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(b1, zero), _mm_cmpeq_epi8(b2, space)),
                          _mm_and_si128(crBefore, _mm_and_si128(_mm_cmpeq_epi8(b2, zero),
                                                                _mm_cmpeq_epi8(b3, space))));
-        const __m128i matters = _mm_and_si128(
-            isFeed, _mm_or_si128(endsInZero, _mm_cmpeq_epi8(crBefore, _mm_setzero_si128())));
+        const __m128i bare =
+            BareMatters ? _mm_cmpeq_epi8(crBefore, _mm_setzero_si128()) : _mm_setzero_si128();
+        const __m128i matters = _mm_and_si128(isFeed, _mm_or_si128(endsInZero, bare));
         lf |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(isFeed))} << (16 * i);
         wanted |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(matters))} << (16 * i);
     }
@@ -135,7 +138,7 @@ ScanForEntityEnd(const char* block, std::uint64_t& lf, std::uint64_t& wanted) {
         const char* end = crBefore ? block + i - 1 : block + i;
         const bool endsInZero = end[-1] == '0' && end[-2] == ' ';
         lf |= std::uint64_t{1} << i;
-        if (!crBefore || endsInZero) wanted |= std::uint64_t{1} << i;
+        if ((BareMatters && !crBefore) || endsInZero) wanted |= std::uint64_t{1} << i;
     }
 #endif
 }
@@ -158,10 +161,13 @@ template <bool Copy> bool LineReader::PassEntityEnd(LineWriter* copyTo) {
         bool WriteBytes(const char* data, std::size_t size) {
             return !Copy || To->WriteBytes(data, size);
         }
+        // A run of lines ended by a bare line feed, which gains its CR.
+        bool WriteRunAndCrLf(const char* data, std::size_t size) {
+            return !Copy || (To->WriteFromReader(data, size) && To->WriteCrLf());
+        }
         bool WriteLine(std::string_view line) { return !Copy || To->WriteLine(line); }
         bool Failed() const { return Copy && To->Failed(); }
     } writer{copyTo};
-    static constexpr char CrLf[] = {'\r', '\n'};
     const char* run = Pos_; // lines read, already in output form, not yet written
     // Takes the line ending at `nl`, giving a bare line feed its CR; true
     // when it was the entity's end.
@@ -169,9 +175,7 @@ template <bool Copy> bool LineReader::PassEntityEnd(LineWriter* copyTo) {
         const bool crLf = nl > Pos_ && nl[-1] == '\r';
         const std::string_view line = TakeLine(nl);
         if (!crLf) {
-            if (!writer.WriteBytes(run, static_cast<std::size_t>(nl - run)) ||
-                !writer.WriteBytes(CrLf, 2))
-                return false;
+            if (!writer.WriteRunAndCrLf(run, static_cast<std::size_t>(nl - run))) return false;
             run = Pos_;
         }
         return line == EntityEnd;
@@ -208,7 +212,7 @@ template <bool Copy> bool LineReader::PassEntityEnd(LineWriter* copyTo) {
                (!whole || End_ - Next_ >= static_cast<std::ptrdiff_t>(Block))) {
             const char* block = whole ? Next_ : Block_;
             std::uint64_t lf, wanted;
-            ScanForEntityEnd(block, lf, wanted);
+            ScanForEntityEnd<Copy>(block, lf, wanted);
             if (whole) {
                 Next_ = block + Block;
                 LinesScanned_ += CountBits(lf);
@@ -394,6 +398,23 @@ bool LineWriter::WriteBytesSlow(const char* data, std::size_t size) {
         Cur_ += n;
         data += n;
         size -= n;
+    }
+    return true;
+}
+
+bool LineWriter::WriteExpanded(const char* data, std::size_t size) {
+    const char* end = data + size;
+    while (data < end) {
+        const char* nl =
+            static_cast<const char*>(std::memchr(data, '\n', static_cast<std::size_t>(end - data)));
+        if (nl == nullptr) return WriteBytes(data, static_cast<std::size_t>(end - data));
+        const bool crLf = nl > data && nl[-1] == '\r';
+        if (crLf) {
+            if (!WriteBytes(data, static_cast<std::size_t>(nl + 1 - data))) return false;
+        } else if (!WriteBytes(data, static_cast<std::size_t>(nl - data)) || !WriteCrLf()) {
+            return false;
+        }
+        data = nl + 1;
     }
     return true;
 }

@@ -268,6 +268,18 @@ class LineWriter {
 #endif
         return WriteBytes(data, size);
     }
+    bool WriteCrLf() {
+        if (Limit_ - Cur_ >= 2) {
+            Cur_[0] = '\r';
+            Cur_[1] = '\n';
+            Cur_ += 2;
+            return true;
+        }
+        static constexpr char CrLf[] = {'\r', '\n'};
+        return WriteBytesSlow(CrLf, 2);
+    }
+    // Writes lines that end in CR LF or in a bare LF, which gains its CR.
+    bool WriteExpanded(const char* data, std::size_t size);
     // Writes bytes that are already in the output line form.
     bool WriteBytes(const char* data, std::size_t size) {
         if (static_cast<std::size_t>(Limit_ - Cur_) >= size) {
