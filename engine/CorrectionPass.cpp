@@ -42,7 +42,7 @@ bool DispatchEntity(std::string_view type, EntityContext& context) {
 }
 
 // One entity, told to the observer when there is one. The choice is made
-// once a pass, by instantiation, so the plain pass has no test for it.
+// once a pass, by instantiation, so a pass without one has no test for it.
 template <class Reading, bool Observed>
 bool CorrectEntity(std::string_view type, EntityContext& context) {
     if constexpr (!Observed) {
@@ -203,15 +203,8 @@ template <bool Observed> FixOutcome CopyDrawingAsRead(EntityContext& context) {
                                       : CopyDrawing<LineReading, Observed>(context);
 }
 
-} // namespace
-
-FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
-                             const FixOptions& options, FixReport& report) {
-    return RunCorrectionPass(input, output, options, report, nullptr);
-}
-
-FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
-                             const FixOptions& options, FixReport& report, PassObserver* observer) {
+FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptions& options,
+                   FixReport& report, bool plain, PassObserver* observer) {
     report = FixReport();
     // Declared in this order so that, on every way out, the input is
     // closed before the output is finished or dropped.
@@ -230,6 +223,9 @@ FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
     }
 
     EntityContext context(reader, writer, options, report);
+    // The block-wise loops pass lines without looking at each: a watched
+    // pass takes them one by one.
+    context.Plain = plain || observer != nullptr;
     context.Observer = observer;
     const std::string_view start = reader.Peek(FormLookahead);
     report.ReadAsPairs = ReadsAsPairs(start, start.size() < FormLookahead);
@@ -242,6 +238,23 @@ FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
     if (!OutputWritten(outcome)) return outcome;
     if (!writer.Commit()) return FixOutcome::OutputWriteFailed;
     return outcome;
+}
+
+} // namespace
+
+FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
+                             const FixOptions& options, FixReport& report) {
+    return RunPass(input, output, options, report, false, nullptr);
+}
+
+FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
+                             const FixOptions& options, FixReport& report, PassObserver* observer) {
+    return RunPass(input, output, options, report, false, observer);
+}
+
+FixOutcome RunPlainCorrectionPass(const PassFile& input, const PassFile& output,
+                                  const FixOptions& options, FixReport& report) {
+    return RunPass(input, output, options, report, true, nullptr);
 }
 
 FixOutcome RunCorrectionPass(const std::string& inputPath, const std::string& outputPath,

@@ -55,11 +55,18 @@ struct PassFile {
 FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
                              const FixOptions& options, FixReport& report);
 // The same, telling `observer` (when not null) the entities of the corrected
-// section as they go by; the copy is the same byte for byte.
+// section as they go by; the copy is the same byte for byte. A watched pass
+// takes its lines one by one, as RunPlainCorrectionPass does.
 FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
                              const FixOptions& options, FixReport& report, PassObserver* observer);
 FixOutcome RunCorrectionPass(const std::string& inputPath, const std::string& outputPath,
                              const FixOptions& options);
+
+// The same pass with every line taken one by one, without the loops that
+// look at whole blocks of the input: slower, and the reference that those
+// loops must agree with byte for byte.
+FixOutcome RunPlainCorrectionPass(const PassFile& input, const PassFile& output,
+                                  const FixOptions& options, FixReport& report);
 
 // True for the outcomes after which the output holds the copy: the input
 // was read to its end.

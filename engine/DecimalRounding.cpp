@@ -1,6 +1,7 @@
 #include "engine/DecimalRounding.h"
 
 #include "engine/Exception.h"
+#include "engine/RoundShort.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -251,21 +252,6 @@ bool ReadWholeNumber(std::string_view text, std::int32_t& value) {
     return true;
 }
 
-namespace {
-
-// The effect from the fraction digits past the kept places: `first` and
-// `second` are the two digits after the last kept one (0 past the end).
-RoundingEffect EffectOf(bool changed, unsigned first, unsigned second, int places) {
-    static constexpr std::uint32_t Scale[] = {0, 100, 10, 1};
-    unsigned tail = first * 10 + second;
-    // Rounded down, the change is below tail + 1 units of the digit after
-    // `second`; rounded up, it is at most 100 - tail of them.
-    std::uint32_t bound = first < 5 ? tail + 1 : 100 - tail;
-    return {changed, bound * Scale[places] * static_cast<std::uint32_t>(changed)};
-}
-
-} // namespace
-
 std::size_t RoundCommonDecimalText(std::string_view text, int places, char* out,
                                    RoundingEffect& effect) {
     if (places < 1 || places > 3) return 0;
@@ -314,89 +300,17 @@ std::size_t RoundCommonDecimalText(std::string_view text, int places, char* out,
     return static_cast<std::size_t>(o - out) + keptPlaces;
 }
 
-#if defined(__SSE2__) || defined(_M_X64)
-namespace {
-
-// One copy per number of places, so that every loop below has a fixed
-// length and no branch depends on how long the value is. The text is
-// looked at as 32 bytes in two halves; masks hold one bit per byte.
-template <int Places>
-std::size_t RoundShort(std::string_view text, char* out, RoundingEffect& effect) {
-    const std::size_t length = text.size();
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + 16));
-    auto mask = [](__m128i lowBytes, __m128i highBytes) {
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(lowBytes)) |
-               static_cast<std::uint32_t>(_mm_movemask_epi8(highBytes)) << 16;
-    };
-    const std::uint32_t valid = length == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << length) - 1;
-    const __m128i point = _mm_set1_epi8('.');
-    const std::uint32_t dots =
-        mask(_mm_cmpeq_epi8(low, point), _mm_cmpeq_epi8(high, point)) & valid;
-    if (dots == 0) return 0;
-    const unsigned dot = static_cast<unsigned>(std::countr_zero(dots));
-    // A byte is a digit when, less '0', it is at most 9 (as an unsigned byte).
-    const __m128i zero = _mm_set1_epi8('0');
-    const __m128i nine = _mm_set1_epi8(9);
-    const __m128i lowValues = _mm_sub_epi8(low, zero);
-    const __m128i highValues = _mm_sub_epi8(high, zero);
-    const __m128i lowIsDigit = _mm_cmpeq_epi8(_mm_min_epu8(lowValues, nine), lowValues);
-    const __m128i highIsDigit = _mm_cmpeq_epi8(_mm_min_epu8(highValues, nine), highValues);
-    const std::uint32_t digitBits = mask(lowIsDigit, highIsDigit);
-    const std::uint32_t fraction = valid & ~((std::uint32_t{2} << dot) - 1);
-    if (fraction == 0 || (digitBits & fraction) != fraction) return 0;
-    // Before the point only digits, and a sign in front of them.
-    const std::uint32_t otherBefore = ((std::uint32_t{1} << dot) - 1) & ~digitBits;
-    if (otherBefore != 0 && (otherBefore != 1 || (text[0] != '-' && text[0] != '+'))) return 0;
-
-    // The digit values, zero past the text, so that reading the places and
-    // the two digits after them needs no test of the length.
-    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i size = _mm_set1_epi8(static_cast<char>(length));
-    const __m128i lowInText = _mm_cmpgt_epi8(size, index);
-    const __m128i highInText = _mm_cmpgt_epi8(size, _mm_add_epi8(index, _mm_set1_epi8(16)));
-    alignas(16) unsigned char digit[48] = {};
-    _mm_store_si128(reinterpret_cast<__m128i*>(digit),
-                    _mm_and_si128(lowValues, _mm_and_si128(lowIsDigit, lowInText)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(digit + 16),
-                    _mm_and_si128(highValues, _mm_and_si128(highIsDigit, highInText)));
-    const unsigned char* f = digit + dot + 1;
-    std::int32_t v = 0;
-    for (int i = 0; i <= Places; ++i)
-        v = v * 10 + f[i];
-    std::int32_t kept = (v + 5) / 10;
-    constexpr std::int32_t Unit = Places == 1 ? 10 : Places == 2 ? 100 : 1000;
-    if (kept >= Unit) return 0;
-
-    const __m128i nothing = _mm_setzero_si128();
-    const std::uint32_t zeros =
-        mask(_mm_cmpeq_epi8(lowValues, nothing), _mm_cmpeq_epi8(highValues, nothing));
-    const unsigned last = dot + Places; // the last digit kept
-    const std::uint32_t dropped = last >= 31 ? 0 : valid & ~((std::uint32_t{2} << last) - 1);
-    effect = EffectOf((dropped & ~zeros) != 0, f[Places], f[Places + 1], Places);
-
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), high);
-    char* p = out + dot + 1;
-    for (int i = Places - 1; i >= 0; --i, kept /= 10)
-        p[i] = static_cast<char>('0' + kept % 10);
-    return dot + 1 + Places;
-}
-
-} // namespace
-#endif
-
 std::size_t RoundShortDecimalText(std::string_view text, int places, char* out,
                                   RoundingEffect& effect) {
     if (text.size() > ShortTextLength) return 0;
 #if defined(__SSE2__) || defined(_M_X64)
     switch (places) {
     case 1:
-        return RoundShort<1>(text, out, effect);
+        return RoundShortText<1>(text, out, effect);
     case 2:
-        return RoundShort<2>(text, out, effect);
+        return RoundShortText<2>(text, out, effect);
     case 3:
-        return RoundShort<3>(text, out, effect);
+        return RoundShortText<3>(text, out, effect);
     default:
         return 0;
     }

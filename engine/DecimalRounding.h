@@ -36,7 +36,7 @@ std::size_t RoundCommonDecimalText(std::string_view text, int places, char* out,
 // The longest text RoundShortDecimalText takes.
 inline constexpr std::size_t ShortTextLength = 32;
 
-// The same for a text of at most 32 bytes whose storage may be read for 32
+// The same for a text of at most 32 bytes whose storage may be read for 40
 // bytes from its start (a line in the reader's buffer, which keeps slack
 // after its data), into `out`, which must have room for 32 bytes. Finds the
 // point and checks the digits 16 bytes at a time, so that the varying

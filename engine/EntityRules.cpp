@@ -1,6 +1,8 @@
 #include "engine/EntityRules.h"
 
+#include "engine/BodyLoop.h"
 #include "engine/DecimalRounding.h"
+#include "engine/RoundShort.h"
 
 #include <type_traits>
 
@@ -16,13 +18,25 @@ constexpr CodeSet PolylineCodes{10, 20, 43};
 // Start X, Y, Z; end X, Y, Z.
 constexpr CodeSet LineCodes{10, 20, 30, 11, 21, 31};
 
-// What the plain pass tells about the groups it passes: nothing. Every call
-// is empty and inlined away, so its loops are the code they always were.
+// Takes the first line off a held head; each ends in CR LF there.
+std::string_view TakeHeadLine(std::string_view& head) {
+    std::size_t end = head.find("\r\n");
+    std::string_view line = head.substr(0, end);
+    head.remove_prefix(end + 2);
+    return line;
+}
+
+// What a pass that nobody watches tells about the groups it passes:
+// nothing. Every call is empty and inlined away, so its loops are the code
+// they always were. It is also all the block-wise loops ever hand on to the
+// helpers they share with the plain ones.
 struct Unwatched {
     static constexpr bool On = false;
-    explicit Unwatched(EntityContext&) {}
+    Unwatched() = default;
+    explicit Unwatched(const EntityContext&) {}
     void Line(std::string_view, int) {}
     void Rounded(std::string_view, std::string_view) {}
+    void Head(const EntityContext&) {}
 };
 
 // Pairs the lines a handler passes into groups for the observer: a line with
@@ -31,7 +45,10 @@ struct Unwatched {
 template <class Reading> class Watched {
   public:
     static constexpr bool On = true;
-    explicit Watched(EntityContext& context) : Observer_(*context.Observer) {}
+    // Made as the handler starts, with the entity's type line last in the
+    // head: the lines held after it are the ones Head tells.
+    explicit Watched(const EntityContext& context)
+        : Observer_(*context.Observer), HeadStart_(context.PendingHead.size()) {}
 
     // A line passed on as read; `code` is NotACode for a value line.
     void Line(std::string_view line, int code) {
@@ -50,6 +67,18 @@ template <class Reading> class Watched {
         Observer_.Group(Pending_, read, written);
         Pending_ = NotACode;
     }
+    // The held lines after the type are written, dropped or spilled without
+    // passing a copy loop: told once, when the flag or the lack of room for
+    // one more line has decided what becomes of them.
+    void Head(const EntityContext& context) {
+        std::string_view head = std::string_view(context.PendingHead).substr(HeadStart_);
+        bool atCode = true; // the pair reading's lines alternate from a code line
+        while (!head.empty()) {
+            std::string_view line = TakeHeadLine(head);
+            Line(line, Reading::Pairs && !atCode ? NotACode : Reading::CodeOf(line));
+            atCode = !atCode;
+        }
+    }
 
   private:
     // The line reading knows codes of up to two digits, all its rules need;
@@ -65,6 +94,7 @@ template <class Reading> class Watched {
     }
 
     PassObserver& Observer_;
+    std::size_t HeadStart_;
     int Pending_ = NotACode;
 };
 
@@ -72,10 +102,11 @@ template <class Reading, bool Observed>
 using WatchOf = std::conditional_t<Observed, Watched<Reading>, Unwatched>;
 
 // Copies lines, from a code line on, through the first code line whose code
-// `wanted` takes, and gives that code. In the pair reading every other line
+// `wanted` takes, and gives that code. `EndOnly` says that `wanted` takes
+// the code 0 and no other. In the pair reading every other line
 // is a value and is not looked at; a code line that is no integer stops the
 // copy with BadCode.
-template <class Reading, class Wanted, class Watch>
+template <class Reading, bool EndOnly = false, class Wanted, class Watch>
 bool CopyThroughCode(EntityContext& context, Wanted wanted, int& code, Watch& watch) {
     std::string_view line;
     if constexpr (Reading::Pairs) {
@@ -99,6 +130,15 @@ bool CopyThroughCode(EntityContext& context, Wanted wanted, int& code, Watch& wa
             },
             line);
     } else {
+        // Looking only for the end of the entity, whole blocks of it can be
+        // copied at once; they are never looked at line by line, so not in
+        // a watched pass.
+        if constexpr (EndOnly && !Watch::On) {
+            if (!context.Plain) {
+                code = EndCode;
+                return context.Reader.CopyThroughEntityEnd(context.Writer);
+            }
+        }
         return context.Reader.CopyLinesThrough(
             context.Writer,
             [&](std::string_view l) {
@@ -107,29 +147,6 @@ bool CopyThroughCode(EntityContext& context, Wanted wanted, int& code, Watch& wa
                 return wanted(code);
             },
             line);
-    }
-}
-
-// Takes the first line off a held head; each ends in CR LF there.
-std::string_view TakeHeadLine(std::string_view& head) {
-    std::size_t end = head.find("\r\n");
-    std::string_view line = head.substr(0, end);
-    head.remove_prefix(end + 2);
-    return line;
-}
-
-// Tells the watch the held lines after the entity's type, which are
-// written, dropped or spilled without passing a copy loop.
-template <class Reading, class Watch>
-void WatchHead(const EntityContext& context, std::size_t typeEnd, Watch& watch) {
-    if constexpr (Watch::On) {
-        std::string_view head = std::string_view(context.PendingHead).substr(typeEnd);
-        bool atCode = true; // the pair reading's lines alternate from a code line
-        while (!head.empty()) {
-            std::string_view line = TakeHeadLine(head);
-            watch.Line(line, Reading::Pairs && !atCode ? NotACode : Reading::CodeOf(line));
-            atCode = !atCode;
-        }
     }
 }
 
@@ -164,12 +181,12 @@ bool CopyLine(EntityContext& context, std::string_view line) {
 
 // Writes the value rounded as one line. The usual form is rounded straight
 // into the output buffer; anything else takes the general rule. A value in
-// the reader's buffer may be read 32 bytes from its start (`readable`), so
+// the reader's buffer may be read 40 bytes from its start (`readable`), so
 // a short one is rounded as one block.
 template <class Watch>
 bool WriteRounded(EntityContext& context, std::string_view value, int places, bool readable,
                   Watch& watch) {
-    if (context.Reader.LineIsCut()) {
+    if (context.Reader.IsLong(value)) {
         context.Stop = FixOutcome::ValueTooLong;
         return false;
     }
@@ -199,7 +216,7 @@ bool WriteRounded(EntityContext& context, std::string_view value, int places, bo
 // line reading a value line is never taken as a code, but it does end the
 // entity when it reads "  0".
 template <class Reading, class Watch>
-bool RoundBody(EntityContext& context, const CodeSet& codes, int places, Watch& watch) {
+bool RoundBodyOneByOne(EntityContext& context, const CodeSet& codes, int places, Watch& watch) {
     for (;;) {
         int code = NotACode;
         if (!CopyThroughCode<Reading>(
@@ -214,6 +231,51 @@ bool RoundBody(EntityContext& context, const CodeSet& codes, int places, Watch& 
             if (LineReading::CodeOf(value) == EndCode) return true;
         }
     }
+}
+
+// What the line reading's body loop rounds values with: the usual form
+// inline, one copy per number of places, anything else by WriteRounded.
+template <int Places> struct InlineRounding {
+    EntityContext& Context;
+
+    std::size_t Inline(std::string_view value, char* out) {
+#if defined(__SSE2__) || defined(_M_X64)
+        if (value.size() > ShortTextLength) return 0;
+        RoundingEffect effect;
+        const std::size_t length = RoundShortText<Places>(value, out, effect);
+        if (length != 0) Context.Changes.Note(effect, value, Places);
+        return length;
+#else
+        (void)value, (void)out;
+        return 0;
+#endif
+    }
+    bool General(std::string_view value) {
+        Unwatched unwatched;
+        return WriteRounded(Context, value, Places, false, unwatched);
+    }
+};
+
+template <int Places> bool RoundLinesBody(EntityContext& context, const CodeSet& codes) {
+    InlineRounding<Places> rounding{context};
+    return context.Reader.CopyBodyRounding(context.Writer, codes, rounding);
+}
+
+// Writes the entity's lines, rounding every value that follows one of the
+// codes, up to and including the code line 0 that ends the entity.
+template <class Reading, class Watch>
+bool RoundBody(EntityContext& context, const CodeSet& codes, int places, Watch& watch) {
+    if constexpr (!Reading::Pairs && !Watch::On) {
+        if (!context.Plain) switch (places) {
+            case 1:
+                return RoundLinesBody<1>(context, codes);
+            case 2:
+                return RoundLinesBody<2>(context, codes);
+            case 3:
+                return RoundLinesBody<3>(context, codes);
+            }
+    }
+    return RoundBodyOneByOne<Reading>(context, codes, places, watch);
 }
 
 // A polyline whose head ran into its code 0 has no flag: it is open, and its
@@ -254,6 +316,9 @@ template <class Reading, class Watch> bool RemoveEntity(EntityContext& context, 
     ++context.Report.ClosedRemoved;
     std::string_view first(context.PendingHead.data(), context.PendingHead.find("\r\n"));
     if (Reading::CodeOf(first) == EndCode && !context.Writer.WriteLine(first)) return false;
+    if constexpr (!Reading::Pairs && !Watch::On) {
+        if (!context.Plain) return context.Reader.SkipThroughEntityEnd();
+    }
     GroupCursor<Reading> cursor(context.Reader);
     std::string_view line;
     int code = NotACode;
@@ -275,7 +340,7 @@ template <class Reading, class Watch> bool RemoveEntity(EntityContext& context, 
 template <class Reading, class Watch> bool CopyWatchedEntity(EntityContext& context, Watch& watch) {
     if (!context.WriteHead()) return false;
     int code = NotACode;
-    return CopyThroughCode<Reading>(
+    return CopyThroughCode<Reading, true>(
                context, [](int k) { return k == EndCode; }, code, watch) &&
            code != BadCode;
 }
@@ -299,6 +364,14 @@ bool SpillWatchedHead(EntityContext& context, std::string_view line, int code, W
     return CopyWatchedEntity<Reading>(context, watch);
 }
 
+// A polyline's line that its head cannot hold: the lines held so far are
+// told before they are written as they stand.
+template <class Reading, class Watch>
+bool SpillHeld(EntityContext& context, std::string_view line, int code, Watch& watch) {
+    watch.Head(context);
+    return SpillWatchedHead<Reading>(context, line, code, watch);
+}
+
 } // namespace
 
 template <class Reading, bool Observed> bool CopyEntity(EntityContext& context) {
@@ -307,48 +380,147 @@ template <class Reading, bool Observed> bool CopyEntity(EntityContext& context) 
 }
 
 template <class Reading> bool SpillHead(EntityContext& context, std::string_view line, int code) {
-    Unwatched watch(context);
-    return SpillWatchedHead<Reading>(context, line, code, watch);
+    Unwatched unwatched;
+    return SpillWatchedHead<Reading>(context, line, code, unwatched);
 }
 
-template <class Reading, bool Observed> bool FixPolylineEntity(EntityContext& context) {
-    WatchOf<Reading, Observed> watch(context);
-    const std::size_t typeEnd = context.PendingHead.size();
+namespace {
+
+// A polyline whose head is held up to and including its flag line.
+template <class Reading, class Watch>
+bool AfterFlag(EntityContext& context, std::string_view flag, Watch& watch) {
+    watch.Head(context);
+    if (Reading::IsClosedFlag(flag) && context.Options.DeleteClosed)
+        return RemoveEntity<Reading>(context, watch);
+    if (!context.WriteHead()) return false;
+    return RoundBody<Reading>(context, PolylineCodes, context.Options.PolylinePlaces, watch);
+}
+
+// The flag line after the code 70 line, taken into the head.
+template <class Reading, class Watch> bool ReadFlag(EntityContext& context, Watch& watch) {
+    std::string_view line;
+    if (!context.Reader.ReadLine(line)) {
+        watch.Head(context);
+        context.WriteHead();
+        return false;
+    }
+    if (!context.AppendToHead(line))
+        return SpillHeld<Reading>(context, line, Reading::Pairs ? NotACode : Reading::CodeOf(line),
+                                  watch);
+    return AfterFlag<Reading>(context, line, watch);
+}
+
+// One line of the head, just read, with its code.
+template <class Reading>
+bool HeadLine(EntityContext& context, std::size_t typeEnd, std::string_view line, int code);
+
+// The head runs to the flag line after code 70, or to the code 0 that ends
+// an entity without one.
+template <class Reading, class Watch>
+bool ReadHead(EntityContext& context, std::size_t typeEnd, Watch& watch) {
     GroupCursor<Reading> cursor(context.Reader);
     std::string_view line;
     int code = NotACode;
-    auto spill = [&](std::string_view held, int heldCode) {
-        WatchHead<Reading>(context, typeEnd, watch);
-        return SpillWatchedHead<Reading>(context, held, heldCode, watch);
-    };
-    auto writeHeadAtEnd = [&] {
-        WatchHead<Reading>(context, typeEnd, watch);
-        context.WriteHead();
-        return false;
-    };
-    // The head runs to the flag line after code 70, or to the code 0 that
-    // ends an entity without one.
-    do {
-        if (!cursor.Next(line, code)) return writeHeadAtEnd();
+    for (;;) {
+        if (!cursor.Next(line, code)) {
+            watch.Head(context);
+            context.WriteHead();
+            return false;
+        }
         if (code == BadCode) {
             context.StopAtBadCode();
             return false;
         }
-        if (!context.AppendToHead(line)) return spill(line, code);
+        if (!context.AppendToHead(line)) return SpillHeld<Reading>(context, line, code, watch);
         if (code == EndCode) {
             ++context.Report.PolylinesWithoutFlag;
             return WriteHeadRounded<Reading>(context, typeEnd, watch);
         }
-    } while (code != FlagCode);
-    if (!context.Reader.ReadLine(line)) return writeHeadAtEnd();
-    if (!context.AppendToHead(line))
-        return spill(line, Reading::Pairs ? NotACode : Reading::CodeOf(line));
+        if (code == FlagCode) return ReadFlag<Reading>(context, watch);
+    }
+}
 
-    WatchHead<Reading>(context, typeEnd, watch);
-    if (Reading::IsClosedFlag(line) && context.Options.DeleteClosed)
-        return RemoveEntity<Reading>(context, watch);
-    if (!context.WriteHead()) return false;
-    return RoundBody<Reading>(context, PolylineCodes, context.Options.PolylinePlaces, watch);
+template <class Reading>
+bool HeadLine(EntityContext& context, std::size_t typeEnd, std::string_view line, int code) {
+    Unwatched unwatched;
+    if (!context.AppendToHead(line)) return SpillHead<Reading>(context, line, code);
+    if (code == EndCode) {
+        ++context.Report.PolylinesWithoutFlag;
+        return WriteHeadRounded<Reading>(context, typeEnd, unwatched);
+    }
+    if (code == FlagCode) return ReadFlag<Reading>(context, unwatched);
+    return ReadHead<Reading>(context, typeEnd, unwatched);
+}
+
+// The line reading's head taken straight from the reader's buffer: its
+// lines are only looked at there, and written from there (or dropped) once
+// the flag has decided; a line feed without its CR gains one as they are
+// written. A line longer than a buffer, or the buffer's end, and the lines
+// go on one by one, those seen so far held as usual.
+bool PolylineFromBuffer(EntityContext& context, std::size_t typeEnd) {
+    Unwatched unwatched;
+    LineReader& reader = context.Reader;
+    const char* const spanStart = reader.LineStart();
+    bool bare = false; // a line of the span ends in a bare line feed
+    auto hold = [&](const char* end) {
+        for (const char* p = spanStart; p < end;) {
+            const char* nl =
+                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const bool crLf = nl > p && nl[-1] == '\r';
+            context.PendingHead.append(p, static_cast<std::size_t>(nl - p - (crLf ? 1 : 0)));
+            context.PendingHead.append("\r\n", 2);
+            p = nl + 1;
+        }
+    };
+    auto plain = [&](std::string_view line, bool crLf) {
+        bare = bare || !crLf;
+        return line.size() <= LineReader::BufferSize;
+    };
+    for (;;) {
+        const char* lineStart = reader.LineStart();
+        std::string_view line;
+        bool crLf = true;
+        if (!reader.TakeBufferedLine(line, crLf)) {
+            hold(lineStart);
+            return ReadHead<LineReading>(context, typeEnd, unwatched);
+        }
+        const int code = LineReading::CodeOf(line);
+        if (!plain(line, crLf) || code == EndCode) {
+            hold(lineStart);
+            return HeadLine<LineReading>(context, typeEnd, line, code);
+        }
+        if (code != FlagCode) continue;
+        const char* flagStart = reader.LineStart();
+        if (!reader.TakeBufferedLine(line, crLf)) {
+            hold(flagStart);
+            return ReadFlag<LineReading>(context, unwatched);
+        }
+        if (!plain(line, crLf)) {
+            hold(flagStart);
+            if (!context.AppendToHead(line))
+                return SpillHead<LineReading>(context, line, LineReading::CodeOf(line));
+            return AfterFlag<LineReading>(context, line, unwatched);
+        }
+        if (LineReading::IsClosedFlag(line) && context.Options.DeleteClosed)
+            return RemoveEntity<LineReading>(context, unwatched);
+        const std::size_t span = static_cast<std::size_t>(reader.LineStart() - spanStart);
+        if (!context.WriteHead() || !(bare ? context.Writer.WriteExpanded(spanStart, span)
+                                           : context.Writer.WriteBytes(spanStart, span)))
+            return false;
+        return RoundBody<LineReading>(context, PolylineCodes, context.Options.PolylinePlaces,
+                                      unwatched);
+    }
+}
+
+} // namespace
+
+template <class Reading, bool Observed> bool FixPolylineEntity(EntityContext& context) {
+    const std::size_t typeEnd = context.PendingHead.size();
+    if constexpr (!Reading::Pairs && !Observed) {
+        if (!context.Plain) return PolylineFromBuffer(context, typeEnd);
+    }
+    WatchOf<Reading, Observed> watch(context);
+    return ReadHead<Reading>(context, typeEnd, watch);
 }
 
 template <class Reading, bool Observed> bool FixLineEntity(EntityContext& context) {

@@ -36,8 +36,12 @@ struct EntityContext {
     // Why a handler stopped when it was not the end of the input:
     // ValueTooLong or BadGroupCode.
     FixOutcome Stop = FixOutcome::UnexpectedEnd;
+    // Every line taken one by one, none of the block-wise loops: the
+    // reference those loops must agree with.
+    bool Plain = false;
     // Told what the handlers instantiated as Observed read and write; they
-    // are the only ones that look at it, and run only when it is set.
+    // are the only ones that look at it, and run only when it is set, in a
+    // pass that is Plain.
     PassObserver* Observer = nullptr;
 
     // Both false, keeping nothing, for a line that cannot be held: a cut
@@ -47,7 +51,7 @@ struct EntityContext {
         return AppendToHead(line);
     }
     bool AppendToHead(std::string_view line) {
-        if (Reader.LineIsCut() || PendingHead.size() + line.size() + 2 > MaxHeadSize) return false;
+        if (Reader.IsLong(line) || PendingHead.size() + line.size() + 2 > MaxHeadSize) return false;
         PendingHead.append(line);
         PendingHead.append("\r\n", 2);
         return true;
@@ -68,9 +72,10 @@ struct EntityContext {
 // line, or when it had to stop the pass (context.Stop says why).
 //
 // Instantiated as Observed, a handler also tells context.Observer each group
-// of its entity; the copy it writes is the same byte for byte. The plain
-// instantiation is the pass as it always was, with no call and no test
-// added to its loops.
+// of its entity; the copy it writes is the same byte for byte. It takes its
+// lines one by one, as in a Plain pass, so the block-wise loops never need
+// to tell anyone what they pass. The instantiation that is not observed is
+// the pass as it always was, with no call and no test added to its loops.
 
 // LWPOLYLINE: rounds the values of codes 10, 20 and 43 after its flag to
 // PolylinePlaces, or removes the entity when its flag marks it closed and

@@ -23,6 +23,9 @@ class FileHandle {
     void UseStandardInput();
     void UseStandardOutput();
     bool IsOpen() const;
+    // A file on a disk, as opposed to a pipe, a terminal or a device: one
+    // whose reads never wait for more to come.
+    bool IsRegularFile() const;
 
     // True when both handles reach the same file (hard or symbolic link).
     bool SameFileAs(const FileHandle& other) const;

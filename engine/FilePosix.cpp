@@ -103,6 +103,11 @@ bool FileHandle::IsOpen() const {
     return Native_ >= 0;
 }
 
+bool FileHandle::IsRegularFile() const {
+    struct stat st {};
+    return IsOpen() && ::fstat(Fd(Native_), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool FileHandle::SameFileAs(const FileHandle& other) const {
     struct stat a {
     }, b{};

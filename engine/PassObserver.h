@@ -19,7 +19,7 @@ class PassObserver {
     // A group of an LWPOLYLINE or LINE entity, in the drawing's order: its
     // code, its value as read and as written, the same text unless the pass
     // rounded it. The groups of other kinds are not told. A value longer
-    // than the reader's buffer is told by its first piece.
+    // than the reader's buffer may be told by its first piece only.
     virtual void Group(int code, std::string_view read, std::string_view written) = 0;
 
     // The entity ended, or the pass stopped inside it. `removed` when it is

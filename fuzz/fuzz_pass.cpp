@@ -8,12 +8,16 @@
 //  - with both fixes off the output is a model copy of the input, computed
 //    here independently of the engine;
 //  - the header copy never depends on the options;
+//  - the block-wise pass, the plain one and one told to an observer end,
+//    count and write alike, and the observer hears each entity's groups
+//    between its start and its end;
 //  - the output and outcome equal those of a model of the whole pass, entity
 //    rules included, written here from the rules alone, for drawings read
 //    line by line and for those read as code/value pairs.
 #include "engine/CorrectionPass.h"
 #include "engine/DecimalRounding.h"
 #include "engine/Exception.h"
+#include "engine/PassObserver.h"
 
 #include <array>
 #include <cstdint>
@@ -46,15 +50,18 @@ constexpr std::size_t MaxGrowthPerValue = 101 + 3;
 struct ScratchFiles {
     std::string In;
     std::string Out;
+    std::string PlainOut;
     ScratchFiles() {
         const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
         const std::string stem = std::string(dir) + "/tarvilo-fuzz-" + std::to_string(getpid());
         In = stem + ".dxf";
         Out = stem + "_fix.dxf";
+        PlainOut = stem + "_plain.dxf";
     }
     ~ScratchFiles() {
         unlink(In.c_str());
         unlink(Out.c_str());
+        unlink(PlainOut.c_str());
     }
 };
 
@@ -300,6 +307,26 @@ class PassModel {
     const std::vector<std::string_view>& Lines_;
     const FixOptions& Options_;
     std::size_t Pos_ = 0;
+};
+
+// Checks only that what it is told nests: groups inside an entity, and no
+// entity inside another. An entity a value error stopped is never ended.
+class NestingWatcher final : public tarvilo::PassObserver {
+  public:
+    void BeginEntity(std::string_view) override {
+        if (Open_) Fail("an observer was told an entity inside another");
+        Open_ = true;
+    }
+    void Group(int, std::string_view, std::string_view) override {
+        if (!Open_) Fail("an observer was told a group outside an entity");
+    }
+    void EndEntity(bool) override {
+        if (!Open_) Fail("an observer was told the end of an entity that never began");
+        Open_ = false;
+    }
+
+  private:
+    bool Open_ = false;
 };
 
 // A group code line as drawings that do not right-justify their codes
@@ -569,11 +596,49 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     bool converted = true;
     FixOutcome outcome{};
+    tarvilo::FixReport report;
     try {
-        outcome = tarvilo::RunCorrectionPass(files.In, files.Out, options);
+        outcome = tarvilo::RunCorrectionPass(files.In, files.Out, options, report);
     } catch (const tarvilo::EConvertError&) {
         converted = false;
     }
+    // The loops that look at whole blocks must do what the line-by-line
+    // ones do, to the byte and to the count; and a pass with an observer,
+    // which takes its lines one by one too, must do the same.
+    auto agrees = [&](auto run, const char* ends, const char* counts, const char* writes) {
+        unlink(files.PlainOut.c_str());
+        bool otherConverted = true;
+        FixOutcome otherOutcome{};
+        tarvilo::FixReport otherReport;
+        try {
+            otherOutcome = run(otherReport);
+        } catch (const tarvilo::EConvertError&) {
+            otherConverted = false;
+        }
+        if (converted != otherConverted || (converted && outcome != otherOutcome)) Fail(ends);
+        if (converted && (tarvilo::SummaryText(report) != tarvilo::SummaryText(otherReport) ||
+                          report.BadCodeLine != otherReport.BadCodeLine))
+            Fail(counts);
+        const bool there = access(files.Out.c_str(), F_OK) == 0;
+        if (there != (access(files.PlainOut.c_str(), F_OK) == 0) ||
+            (there && ReadFile(files.Out) != ReadFile(files.PlainOut)))
+            Fail(writes);
+    };
+    agrees(
+        [&](tarvilo::FixReport& r) {
+            return tarvilo::RunPlainCorrectionPass(files.In, files.PlainOut, options, r);
+        },
+        "the block-wise pass ends otherwise than the plain one",
+        "the block-wise pass counts otherwise than the plain one",
+        "the block-wise pass writes otherwise than the plain one");
+    NestingWatcher watcher;
+    agrees(
+        [&](tarvilo::FixReport& r) {
+            return tarvilo::RunCorrectionPass(files.In, files.PlainOut, options, r, &watcher);
+        },
+        "a watched pass ends otherwise than one nobody watches",
+        "a watched pass counts otherwise than one nobody watches",
+        "a watched pass writes otherwise than one nobody watches");
     // Only a pass that read its input to the end leaves an output.
     const bool written = converted && (outcome == FixOutcome::Completed ||
                                        outcome == FixOutcome::NoEntitiesSection ||

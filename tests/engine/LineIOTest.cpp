@@ -65,11 +65,11 @@ TEST(LineReaderTest, LinesAcrossTheBufferStayWholeAndLongerOnesAreCut) {
     EXPECT_EQ(line, first);
     EXPECT_FALSE(reader.LineIsCut());
 
-    // The long one comes as a piece no longer than the buffer; the rest
-    // follows on request, so memory never grows with a line.
+    // The long one comes as a piece no longer than the reader's two buffer
+    // halves; the rest follows on request, so memory never grows with a line.
     ASSERT_TRUE(reader.ReadLine(line));
     EXPECT_TRUE(reader.LineIsCut());
-    EXPECT_LE(line.size(), LineReader::BufferSize);
+    EXPECT_LE(line.size(), 2 * LineReader::BufferSize);
     std::string copied(line);
     LineWriter writer;
     ASSERT_TRUE(writer.Open(dir.Path("rest")));
@@ -117,11 +117,14 @@ TEST(LineWriterTest, EveryLineEndsInCrLf) {
               "a\r\n\r\nb\r\r\n  0\r\nLINE\r\n" + longLine + "\r\nlast\r\n");
 }
 
+// Full buffers are written in the background: a failure shows at the next
+// buffer or at the commit, and from then on every write is refused.
 TEST(LineWriterTest, AFailedWriteRefusesEverythingAfterIt) {
     LineWriter writer;
     ASSERT_TRUE(writer.Open("/dev/full"));
     std::string block(LineWriter::BufferSize, 'x');
-    EXPECT_FALSE(writer.WriteLine(block)); // no room: reaches the device at once
+    for (int k = 0; k < 4 && !writer.Failed(); ++k)
+        writer.WriteLine(block);
     EXPECT_TRUE(writer.Failed());
     EXPECT_FALSE(writer.WriteLine("small"));
     EXPECT_FALSE(writer.WriteText("a\n"));

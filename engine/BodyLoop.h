@@ -1,0 +1,177 @@
+// The loop that copies the body of a LWPOLYLINE or LINE of the line reading
+// and rounds its values: where nearly all of a large drawing's time goes.
+// Included by the entity rules only.
+#pragma once
+
+#include "engine/LineIO.h"
+
+namespace tarvilo {
+
+// `Round` has two members:
+//   std::size_t Inline(std::string_view value, char* out)
+//       writes the value's rounded text at `out` (room for 40 bytes; the
+//       value's storage may be read for 40 bytes) and returns its length,
+//       or 0 when the value needs the general road;
+//   bool General(std::string_view value)
+//       writes the rounded value and its line end through the writer;
+//       false stops the copy (a write failed, or the value was too long).
+//
+// Same lines out as the plain loop: a line is a code only as " 10" is, the
+// line after a rounding code is its value and is never taken for a code,
+// a value "  0" still ends the entity, and a line feed without its CR
+// gains one. Returns true once the line "  0" that ends the entity (or the
+// value that reads so) is written; false at the end of the input or when a
+// write failed or `Round` stopped.
+template <class Round>
+bool LineReader::CopyBodyRounding(LineWriter& writer, CodeSet codes, Round& round) {
+    static constexpr char CrLf[] = {'\r', '\n'};
+    // The reader's and the writer's positions, in locals for the loop.
+    const char* pos = Pos_;
+    const char* block = Block_;
+    const char* next = Next_;
+    std::uint64_t mask = Mask_;
+    const char* end = End_;
+    char* out = writer.Cur_;
+    char* limit = writer.Limit_;
+    const char* run = pos; // read, in output form, not yet written
+
+    auto save = [&] {
+        Pos_ = pos;
+        Block_ = block;
+        Next_ = next;
+        Mask_ = mask;
+        writer.Cur_ = out;
+    };
+    auto load = [&] {
+        end = End_;
+        pos = Pos_;
+        block = Block_;
+        next = Next_;
+        mask = Mask_;
+        out = writer.Cur_;
+        limit = writer.Limit_;
+        run = pos;
+    };
+    // Copies [run, to) to the output; false only when a write failed.
+    auto copyRun = [&](const char* to) {
+        const std::size_t size = static_cast<std::size_t>(to - run);
+        if (limit - out >= 64 && size <= 32) {
+#if defined(__SSE2__) || defined(_M_X64)
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), b);
+#else
+            std::memcpy(out, run, size);
+#endif
+            out += size;
+        } else if (limit - out >= static_cast<std::ptrdiff_t>(size)) {
+            std::memcpy(out, run, size);
+            out += size;
+        } else {
+            writer.Cur_ = out;
+            if (!writer.WriteBytes(run, size)) return false;
+            out = writer.Cur_;
+            limit = writer.Limit_;
+        }
+        run = to;
+        return true;
+    };
+    // The next line feed in the buffer, or null when none is left.
+    auto nextFeed = [&]() -> const char* {
+        while (mask == 0) {
+            if (next >= end) return nullptr;
+            block = next;
+            next += Block;
+            mask = LineFeedMask(block);
+            const std::size_t valid = static_cast<std::size_t>(end - block);
+            if (valid < Block) mask &= (std::uint64_t{1} << valid) - 1;
+            LinesScanned_ += CountBits(mask);
+        }
+        const char* nl = block + std::countr_zero(mask);
+        mask &= mask - 1;
+        return nl;
+    };
+    // A value rounded: inline into the output, else by the general road.
+    auto writeValue = [&](std::string_view value) {
+        if (limit - out >= 64) {
+            if (const std::size_t length = round.Inline(value, out)) {
+                out[length] = '\r';
+                out[length + 1] = '\n';
+                out += length + 2;
+                return true;
+            }
+        }
+        save();
+        const bool written = round.General(value);
+        out = writer.Cur_;
+        limit = writer.Limit_;
+        return written;
+    };
+
+    for (;;) {
+        // A code line, or a line in its place.
+        std::string_view line;
+        const char* nl = nextFeed();
+        if (nl != nullptr) {
+            const bool crLf = nl > pos && nl[-1] == '\r';
+            line = std::string_view(pos, static_cast<std::size_t>((crLf ? nl - 1 : nl) - pos));
+            pos = nl + 1;
+            if (!crLf) {
+                if (!copyRun(nl)) return false;
+                if (limit - out < 2) {
+                    save();
+                    if (!writer.WriteBytes(CrLf, 2)) return false;
+                    out = writer.Cur_;
+                    limit = writer.Limit_;
+                } else {
+                    *out++ = '\r';
+                    *out++ = '\n';
+                }
+                run = pos;
+            }
+        } else {
+            // The line runs past the buffer: taken the ordinary way.
+            if (!copyRun(pos)) return false;
+            save();
+            if (!ReadLineSlow(line)) return false;
+            if (LineCut_) {
+                if (!writer.WriteBytes(line.data(), line.size()) || !CopyRestOfLine(writer))
+                    return false;
+                load();
+                continue; // a cut line is no code
+            }
+            if (!writer.WriteLine(line)) return false;
+            load();
+        }
+        const int code = LineReading::CodeOf(line);
+        if (code == 0) {
+            if (!copyRun(pos)) return false;
+            save();
+            return true;
+        }
+        if (!codes.Has(code)) continue;
+
+        // Its value.
+        if (!copyRun(pos)) return false;
+        std::string_view value;
+        nl = nextFeed();
+        if (nl != nullptr) {
+            const bool crLf = nl > pos && nl[-1] == '\r';
+            value = std::string_view(pos, static_cast<std::size_t>((crLf ? nl - 1 : nl) - pos));
+            pos = nl + 1;
+            run = pos;
+            if (!writeValue(value)) return false;
+        } else {
+            save();
+            if (!ReadLineSlow(value) || !round.General(value)) return false;
+            load();
+        }
+        if (LineReading::CodeOf(value) == 0) {
+            save();
+            return true;
+        }
+    }
+}
+
+} // namespace tarvilo
