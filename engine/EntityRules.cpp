@@ -63,7 +63,9 @@ bool CopyThroughCode(EntityContext& context, Wanted wanted, int& code) {
 // value line has none.
 template <class Reading> class GroupCursor {
   public:
-    explicit GroupCursor(LineReader& reader) : Reader_(reader) {}
+    // `atCode`: in the pair reading, whether the next line is a code line.
+    explicit GroupCursor(LineReader& reader, bool atCode = true)
+        : Reader_(reader), AtCode_(atCode) {}
 
     bool Next(std::string_view& line, int& code) {
         if (!Reader_.ReadLine(line)) return false;
@@ -78,7 +80,7 @@ template <class Reading> class GroupCursor {
 
   private:
     LineReader& Reader_;
-    bool AtCode_ = true;
+    bool AtCode_;
 };
 
 // Writes one line as read, whole even when it is cut.
@@ -158,25 +160,29 @@ template <int Places> struct InlineRounding {
     bool General(std::string_view value) {
         return WriteRounded(Context, value, Places, false);
     }
+    void BadCode() {
+        Context.StopAtBadCode();
+    }
 };
 
-template <int Places> bool RoundLinesBody(EntityContext& context, const CodeSet& codes) {
+template <class Reading, int Places>
+bool RoundFastBody(EntityContext& context, const CodeSet& codes) {
     InlineRounding<Places> rounding{context};
-    return context.Reader.CopyBodyRounding(context.Writer, codes, rounding);
+    return context.Reader.CopyBodyRounding<Reading::Pairs>(context.Writer, codes, rounding);
 }
 
 // Writes the entity's lines, rounding every value that follows one of the
 // codes, up to and including the code line 0 that ends the entity.
 template <class Reading> bool RoundBody(EntityContext& context, const CodeSet& codes, int places) {
-    if constexpr (!Reading::Pairs) {
-        if (!context.Plain) switch (places) {
-            case 1:
-                return RoundLinesBody<1>(context, codes);
-            case 2:
-                return RoundLinesBody<2>(context, codes);
-            case 3:
-                return RoundLinesBody<3>(context, codes);
-            }
+    if (!context.Plain) {
+        switch (places) {
+        case 1:
+            return RoundFastBody<Reading, 1>(context, codes);
+        case 2:
+            return RoundFastBody<Reading, 2>(context, codes);
+        case 3:
+            return RoundFastBody<Reading, 3>(context, codes);
+        }
     }
     return RoundBodyOneByOne<Reading>(context, codes, places);
 }
@@ -286,14 +292,12 @@ template <class Reading> bool ReadFlag(EntityContext& context) {
     return AfterFlag<Reading>(context, line);
 }
 
-// One line of the head, just read, with its code.
-template <class Reading>
-bool HeadLine(EntityContext& context, std::size_t typeEnd, std::string_view line, int code);
-
 // The head runs to the flag line after code 70, or to the code 0 that ends
-// an entity without one.
-template <class Reading> bool ReadHead(EntityContext& context, std::size_t typeEnd) {
-    GroupCursor<Reading> cursor(context.Reader);
+// an entity without one. `atCode`: in the pair reading, whether the next
+// line is a code line.
+template <class Reading>
+bool ReadHead(EntityContext& context, std::size_t typeEnd, bool atCode = true) {
+    GroupCursor<Reading> cursor(context.Reader, atCode);
     std::string_view line;
     int code = NotACode;
     for (;;) {
@@ -314,23 +318,25 @@ template <class Reading> bool ReadHead(EntityContext& context, std::size_t typeE
     }
 }
 
+// One line of the head, just read, with its code; the head then goes on.
 template <class Reading>
-bool HeadLine(EntityContext& context, std::size_t typeEnd, std::string_view line, int code) {
+bool HeadLine(EntityContext& context, std::size_t typeEnd, std::string_view line, int code,
+              bool nextAtCode) {
     if (!context.AppendToHead(line)) return SpillHead<Reading>(context, line, code);
     if (code == EndCode) {
         ++context.Report.PolylinesWithoutFlag;
         return WriteHeadRounded<Reading>(context, typeEnd);
     }
     if (code == FlagCode) return ReadFlag<Reading>(context);
-    return ReadHead<Reading>(context, typeEnd);
+    return ReadHead<Reading>(context, typeEnd, nextAtCode);
 }
 
-// The line reading's head taken straight from the reader's buffer: its
-// lines are only looked at there, and written from there (or dropped) once
-// the flag has decided; a line feed without its CR gains one as they are
-// written. A line longer than a buffer, or the buffer's end, and the lines
-// go on one by one, those seen so far held as usual.
-bool PolylineFromBuffer(EntityContext& context, std::size_t typeEnd) {
+// The head taken straight from the reader's buffer: its lines are only
+// looked at there, and written from there (or dropped) once the flag has
+// decided; a line feed without its CR gains one as they are written. At a
+// line longer than a buffer, or the buffer's end, the lines go on one by
+// one, those seen so far held as usual.
+template <class Reading> bool PolylineFromBuffer(EntityContext& context, std::size_t typeEnd) {
     LineReader& reader = context.Reader;
     const char* const spanStart = reader.LineStart();
     bool bare = false; // a line of the span ends in a bare line feed
@@ -348,38 +354,46 @@ bool PolylineFromBuffer(EntityContext& context, std::size_t typeEnd) {
         bare = bare || !crLf;
         return line.size() <= LineReader::BufferSize;
     };
+    bool atCode = true; // in the pair reading, the next line is a code line
     for (;;) {
         const char* lineStart = reader.LineStart();
         std::string_view line;
         bool crLf = true;
         if (!reader.TakeBufferedLine(line, crLf)) {
             hold(lineStart);
-            return ReadHead<LineReading>(context, typeEnd);
+            return ReadHead<Reading>(context, typeEnd, atCode);
         }
-        const int code = LineReading::CodeOf(line);
+        const int code = !Reading::Pairs || atCode ? Reading::CodeOf(line) : NotACode;
+        const bool nextAtCode = !Reading::Pairs || !atCode;
+        if (code == BadCode) {
+            context.StopAtBadCode();
+            return false;
+        }
         if (!plain(line, crLf) || code == EndCode) {
             hold(lineStart);
-            return HeadLine<LineReading>(context, typeEnd, line, code);
+            return HeadLine<Reading>(context, typeEnd, line, code, nextAtCode);
         }
+        atCode = nextAtCode;
         if (code != FlagCode) continue;
         const char* flagStart = reader.LineStart();
         if (!reader.TakeBufferedLine(line, crLf)) {
             hold(flagStart);
-            return ReadFlag<LineReading>(context);
+            return ReadFlag<Reading>(context);
         }
         if (!plain(line, crLf)) {
             hold(flagStart);
             if (!context.AppendToHead(line))
-                return SpillHead<LineReading>(context, line, LineReading::CodeOf(line));
-            return AfterFlag<LineReading>(context, line);
+                return SpillHead<Reading>(context, line,
+                                          Reading::Pairs ? NotACode : Reading::CodeOf(line));
+            return AfterFlag<Reading>(context, line);
         }
-        if (LineReading::IsClosedFlag(line) && context.Options.DeleteClosed)
-            return RemoveEntity<LineReading>(context);
+        if (Reading::IsClosedFlag(line) && context.Options.DeleteClosed)
+            return RemoveEntity<Reading>(context);
         const std::size_t span = static_cast<std::size_t>(reader.LineStart() - spanStart);
         if (!context.WriteHead() || !(bare ? context.Writer.WriteExpanded(spanStart, span)
                                            : context.Writer.WriteBytes(spanStart, span)))
             return false;
-        return RoundBody<LineReading>(context, PolylineCodes, context.Options.PolylinePlaces);
+        return RoundBody<Reading>(context, PolylineCodes, context.Options.PolylinePlaces);
     }
 }
 
@@ -387,9 +401,7 @@ bool PolylineFromBuffer(EntityContext& context, std::size_t typeEnd) {
 
 template <class Reading> bool FixPolylineEntity(EntityContext& context) {
     const std::size_t typeEnd = context.PendingHead.size();
-    if constexpr (!Reading::Pairs) {
-        if (!context.Plain) return PolylineFromBuffer(context, typeEnd);
-    }
+    if (!context.Plain) return PolylineFromBuffer<Reading>(context, typeEnd);
     return ReadHead<Reading>(context, typeEnd);
 }
 
