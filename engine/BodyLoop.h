@@ -1,6 +1,6 @@
-// The loop that copies the body of a LWPOLYLINE or LINE of the line reading
-// and rounds its values: where nearly all of a large drawing's time goes.
-// Included by the entity rules only.
+// The loop that copies the body of a LWPOLYLINE or LINE and rounds its
+// values: where nearly all of a large drawing's time goes. Included by the
+// entity rules only.
 #pragma once
 
 #include "engine/LineIO.h"
@@ -14,15 +14,19 @@ namespace tarvilo {
 //       or 0 when the value needs the general road;
 //   bool General(std::string_view value)
 //       writes the rounded value and its line end through the writer;
-//       false stops the copy (a write failed, or the value was too long).
+//       false stops the copy (a write failed, or the value was too long);
+//   void BadCode()
+//       notes that the code line just read is no integer (pairs only).
 //
-// Same lines out as the plain loop: a line is a code only as " 10" is, the
-// line after a rounding code is its value and is never taken for a code,
-// a value "  0" still ends the entity, and a line feed without its CR
-// gains one. Returns true once the line "  0" that ends the entity (or the
-// value that reads so) is written; false at the end of the input or when a
-// write failed or `Round` stopped.
-template <class Round>
+// Same lines out as the plain loop. In the line reading a line is a code
+// only as " 10" is, the line after a rounding code is its value and is
+// never taken for a code, and a value "  0" still ends the entity. In the
+// pair reading every other line is a code line, an integer among blanks,
+// and the line after it its value. A line feed without its CR gains one.
+// Returns true once the code 0 that ends the entity (or, in the line
+// reading, the value that reads "  0") is written; false at the end of the
+// input, when a write failed, or when `Round` or a bad code stopped it.
+template <bool Pairs, class Round>
 bool LineReader::CopyBodyRounding(LineWriter& writer, CodeSet codes, Round& round) {
     static constexpr char CrLf[] = {'\r', '\n'};
     // The reader's and the writer's positions, in locals for the loop.
@@ -109,9 +113,11 @@ bool LineReader::CopyBodyRounding(LineWriter& writer, CodeSet codes, Round& roun
         return written;
     };
 
-    for (;;) {
-        // A code line, or a line in its place.
-        std::string_view line;
+    // Takes the next line, copying it into the run (a bare line feed gains
+    // its CR there); `cut` when it was longer than the buffer and has been
+    // copied whole already. False at the end of the input or a failed write.
+    auto takeLine = [&](std::string_view& line, bool& cut) {
+        cut = false;
         const char* nl = nextFeed();
         if (nl != nullptr) {
             const bool crLf = nl > pos && nl[-1] == '\r';
@@ -130,32 +136,58 @@ bool LineReader::CopyBodyRounding(LineWriter& writer, CodeSet codes, Round& roun
                 }
                 run = pos;
             }
-        } else {
-            // The line runs past the buffer: taken the ordinary way.
-            if (!copyRun(pos)) return false;
-            save();
-            if (!ReadLineSlow(line)) return false;
-            if (LineCut_) {
-                if (!writer.WriteBytes(line.data(), line.size()) || !CopyRestOfLine(writer))
-                    return false;
-                load();
-                continue; // a cut line is no code
-            }
-            if (!writer.WriteLine(line)) return false;
-            load();
+            return true;
         }
-        const int code = LineReading::CodeOf(line);
+        // The line runs past the buffer: taken the ordinary way.
+        if (!copyRun(pos)) return false;
+        save();
+        if (!ReadLineSlow(line)) return false;
+        if (LineCut_) {
+            if (!writer.WriteBytes(line.data(), line.size()) || !CopyRestOfLine(writer))
+                return false;
+            cut = true;
+        } else if (!writer.WriteLine(line)) {
+            return false;
+        }
+        load();
+        return true;
+    };
+
+    for (;;) {
+        // A code line, or a line in its place.
+        std::string_view line;
+        bool cut = false;
+        if (!takeLine(line, cut)) return false;
+        int code;
+        if constexpr (Pairs) {
+            code = cut ? BadCode : PairReading::CodeOf(line);
+            if (code == BadCode) {
+                save();
+                round.BadCode();
+                return false;
+            }
+        } else {
+            if (cut) continue; // no code
+            code = LineReading::CodeOf(line);
+        }
         if (code == 0) {
             if (!copyRun(pos)) return false;
             save();
             return true;
         }
-        if (!codes.Has(code)) continue;
+        if (!codes.Has(code)) {
+            // In pairs the line after a code is its value, copied as it is;
+            // the line reading takes it for a code of its own.
+            if constexpr (Pairs) {
+                if (!takeLine(line, cut)) return false;
+            }
+            continue;
+        }
 
         // Its value.
         if (!copyRun(pos)) return false;
         std::string_view value;
-        nl = nextFeed();
+        const char* nl = nextFeed();
         if (nl != nullptr) {
             const bool crLf = nl > pos && nl[-1] == '\r';
             value = std::string_view(pos, static_cast<std::size_t>((crLf ? nl - 1 : nl) - pos));
@@ -167,9 +199,11 @@ bool LineReader::CopyBodyRounding(LineWriter& writer, CodeSet codes, Round& roun
             if (!ReadLineSlow(value) || !round.General(value)) return false;
             load();
         }
-        if (LineReading::CodeOf(value) == 0) {
-            save();
-            return true;
+        if constexpr (!Pairs) {
+            if (LineReading::CodeOf(value) == 0) {
+                save();
+                return true;
+            }
         }
     }
 }

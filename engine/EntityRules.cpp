@@ -154,7 +154,9 @@ bool CopyThroughCode(EntityContext& context, Wanted wanted, int& code, Watch& wa
 // value line has none.
 template <class Reading> class GroupCursor {
   public:
-    explicit GroupCursor(LineReader& reader) : Reader_(reader) {}
+    // `atCode`: in the pair reading, whether the next line is a code line.
+    explicit GroupCursor(LineReader& reader, bool atCode = true)
+        : Reader_(reader), AtCode_(atCode) {}
 
     bool Next(std::string_view& line, int& code) {
         if (!Reader_.ReadLine(line)) return false;
@@ -169,7 +171,7 @@ template <class Reading> class GroupCursor {
 
   private:
     LineReader& Reader_;
-    bool AtCode_ = true;
+    bool AtCode_;
 };
 
 // Writes one line as read, whole even when it is cut.
@@ -254,26 +256,32 @@ template <int Places> struct InlineRounding {
         Unwatched unwatched;
         return WriteRounded(Context, value, Places, false, unwatched);
     }
+    void BadCode() {
+        Context.StopAtBadCode();
+    }
 };
 
-template <int Places> bool RoundLinesBody(EntityContext& context, const CodeSet& codes) {
+template <class Reading, int Places>
+bool RoundFastBody(EntityContext& context, const CodeSet& codes) {
     InlineRounding<Places> rounding{context};
-    return context.Reader.CopyBodyRounding(context.Writer, codes, rounding);
+    return context.Reader.CopyBodyRounding<Reading::Pairs>(context.Writer, codes, rounding);
 }
 
 // Writes the entity's lines, rounding every value that follows one of the
 // codes, up to and including the code line 0 that ends the entity.
 template <class Reading, class Watch>
 bool RoundBody(EntityContext& context, const CodeSet& codes, int places, Watch& watch) {
-    if constexpr (!Reading::Pairs && !Watch::On) {
-        if (!context.Plain) switch (places) {
+    if constexpr (!Watch::On) {
+        if (!context.Plain) {
+            switch (places) {
             case 1:
-                return RoundLinesBody<1>(context, codes);
+                return RoundFastBody<Reading, 1>(context, codes);
             case 2:
-                return RoundLinesBody<2>(context, codes);
+                return RoundFastBody<Reading, 2>(context, codes);
             case 3:
-                return RoundLinesBody<3>(context, codes);
+                return RoundFastBody<Reading, 3>(context, codes);
             }
+        }
     }
     return RoundBodyOneByOne<Reading>(context, codes, places, watch);
 }
@@ -410,15 +418,12 @@ template <class Reading, class Watch> bool ReadFlag(EntityContext& context, Watc
     return AfterFlag<Reading>(context, line, watch);
 }
 
-// One line of the head, just read, with its code.
-template <class Reading>
-bool HeadLine(EntityContext& context, std::size_t typeEnd, std::string_view line, int code);
-
 // The head runs to the flag line after code 70, or to the code 0 that ends
-// an entity without one.
+// an entity without one. `atCode`: in the pair reading, whether the next
+// line is a code line.
 template <class Reading, class Watch>
-bool ReadHead(EntityContext& context, std::size_t typeEnd, Watch& watch) {
-    GroupCursor<Reading> cursor(context.Reader);
+bool ReadHead(EntityContext& context, std::size_t typeEnd, Watch& watch, bool atCode = true) {
+    GroupCursor<Reading> cursor(context.Reader, atCode);
     std::string_view line;
     int code = NotACode;
     for (;;) {
@@ -440,8 +445,10 @@ bool ReadHead(EntityContext& context, std::size_t typeEnd, Watch& watch) {
     }
 }
 
+// One line of the head, just read, with its code; the head then goes on.
 template <class Reading>
-bool HeadLine(EntityContext& context, std::size_t typeEnd, std::string_view line, int code) {
+bool HeadLine(EntityContext& context, std::size_t typeEnd, std::string_view line, int code,
+              bool nextAtCode) {
     Unwatched unwatched;
     if (!context.AppendToHead(line)) return SpillHead<Reading>(context, line, code);
     if (code == EndCode) {
@@ -449,15 +456,15 @@ bool HeadLine(EntityContext& context, std::size_t typeEnd, std::string_view line
         return WriteHeadRounded<Reading>(context, typeEnd, unwatched);
     }
     if (code == FlagCode) return ReadFlag<Reading>(context, unwatched);
-    return ReadHead<Reading>(context, typeEnd, unwatched);
+    return ReadHead<Reading>(context, typeEnd, unwatched, nextAtCode);
 }
 
-// The line reading's head taken straight from the reader's buffer: its
-// lines are only looked at there, and written from there (or dropped) once
-// the flag has decided; a line feed without its CR gains one as they are
-// written. A line longer than a buffer, or the buffer's end, and the lines
-// go on one by one, those seen so far held as usual.
-bool PolylineFromBuffer(EntityContext& context, std::size_t typeEnd) {
+// The head taken straight from the reader's buffer: its lines are only
+// looked at there, and written from there (or dropped) once the flag has
+// decided; a line feed without its CR gains one as they are written. At a
+// line longer than a buffer, or the buffer's end, the lines go on one by
+// one, those seen so far held as usual.
+template <class Reading> bool PolylineFromBuffer(EntityContext& context, std::size_t typeEnd) {
     Unwatched unwatched;
     LineReader& reader = context.Reader;
     const char* const spanStart = reader.LineStart();
@@ -476,39 +483,47 @@ bool PolylineFromBuffer(EntityContext& context, std::size_t typeEnd) {
         bare = bare || !crLf;
         return line.size() <= LineReader::BufferSize;
     };
+    bool atCode = true; // in the pair reading, the next line is a code line
     for (;;) {
         const char* lineStart = reader.LineStart();
         std::string_view line;
         bool crLf = true;
         if (!reader.TakeBufferedLine(line, crLf)) {
             hold(lineStart);
-            return ReadHead<LineReading>(context, typeEnd, unwatched);
+            return ReadHead<Reading>(context, typeEnd, unwatched, atCode);
         }
-        const int code = LineReading::CodeOf(line);
+        const int code = !Reading::Pairs || atCode ? Reading::CodeOf(line) : NotACode;
+        const bool nextAtCode = !Reading::Pairs || !atCode;
+        if (code == BadCode) {
+            context.StopAtBadCode();
+            return false;
+        }
         if (!plain(line, crLf) || code == EndCode) {
             hold(lineStart);
-            return HeadLine<LineReading>(context, typeEnd, line, code);
+            return HeadLine<Reading>(context, typeEnd, line, code, nextAtCode);
         }
+        atCode = nextAtCode;
         if (code != FlagCode) continue;
         const char* flagStart = reader.LineStart();
         if (!reader.TakeBufferedLine(line, crLf)) {
             hold(flagStart);
-            return ReadFlag<LineReading>(context, unwatched);
+            return ReadFlag<Reading>(context, unwatched);
         }
         if (!plain(line, crLf)) {
             hold(flagStart);
             if (!context.AppendToHead(line))
-                return SpillHead<LineReading>(context, line, LineReading::CodeOf(line));
-            return AfterFlag<LineReading>(context, line, unwatched);
+                return SpillHead<Reading>(context, line,
+                                          Reading::Pairs ? NotACode : Reading::CodeOf(line));
+            return AfterFlag<Reading>(context, line, unwatched);
         }
-        if (LineReading::IsClosedFlag(line) && context.Options.DeleteClosed)
-            return RemoveEntity<LineReading>(context, unwatched);
+        if (Reading::IsClosedFlag(line) && context.Options.DeleteClosed)
+            return RemoveEntity<Reading>(context, unwatched);
         const std::size_t span = static_cast<std::size_t>(reader.LineStart() - spanStart);
         if (!context.WriteHead() || !(bare ? context.Writer.WriteExpanded(spanStart, span)
                                            : context.Writer.WriteBytes(spanStart, span)))
             return false;
-        return RoundBody<LineReading>(context, PolylineCodes, context.Options.PolylinePlaces,
-                                      unwatched);
+        return RoundBody<Reading>(context, PolylineCodes, context.Options.PolylinePlaces,
+                                  unwatched);
     }
 }
 
@@ -516,8 +531,8 @@ bool PolylineFromBuffer(EntityContext& context, std::size_t typeEnd) {
 
 template <class Reading, bool Observed> bool FixPolylineEntity(EntityContext& context) {
     const std::size_t typeEnd = context.PendingHead.size();
-    if constexpr (!Reading::Pairs && !Observed) {
-        if (!context.Plain) return PolylineFromBuffer(context, typeEnd);
+    if constexpr (!Observed) {
+        if (!context.Plain) return PolylineFromBuffer<Reading>(context, typeEnd);
     }
     WatchOf<Reading, Observed> watch(context);
     return ReadHead<Reading>(context, typeEnd, watch);

@@ -104,12 +104,13 @@ class LineReader {
     bool CopyLinesThrough(LineWriter& writer, IsStop isStop, std::string_view& stopLine) {
         return CopyLinesThroughOneByOne(writer, isStop, stopLine);
     }
-    // The body of an entity of the line reading, through its line "  0":
-    // every line whose code (as LineReading reads it) `codes` holds has the
-    // line after it replaced by `round`'s text (see BodyLoop.h). One loop
-    // with its state in locals, since every byte stored to the output could
-    // otherwise be taken to change the reader's own fields.
-    template <class Round> bool CopyBodyRounding(LineWriter& writer, CodeSet codes, Round& round);
+    // The body of an entity through its code 0: every line whose code (as
+    // the reading reads it) `codes` holds has the line after it replaced by
+    // `round`'s text (see BodyLoop.h). One loop with its state in locals,
+    // since every byte stored to the output could otherwise be taken to
+    // change the reader's own fields.
+    template <bool Pairs, class Round>
+    bool CopyBodyRounding(LineWriter& writer, CodeSet codes, Round& round);
 
     // The same up to and including the next line "  0", the end of an
     // entity as drawings with right-justified codes write it. Whole 64-byte

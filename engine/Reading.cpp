@@ -18,7 +18,7 @@ std::string_view TrimBlanks(std::string_view text) {
 
 } // namespace
 
-int PairReading::CodeOf(std::string_view line) {
+int PairReading::CodeWithBlanks(std::string_view line) {
     std::string_view digits = TrimBlanks(line);
     const bool negative = !digits.empty() && digits[0] == '-';
     if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);

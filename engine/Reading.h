@@ -42,8 +42,23 @@ struct LineReading {
 struct PairReading {
     static constexpr bool Pairs = true;
 
-    static int CodeOf(std::string_view line);
+    static int CodeOf(std::string_view line) {
+        // The usual form, a few digits alone, without a call.
+        if (!line.empty() && line.size() <= 4) {
+            int value = 0;
+            for (char c : line) {
+                const unsigned digit = static_cast<unsigned char>(c - '0');
+                if (digit > 9) return CodeWithBlanks(line);
+                value = value * 10 + static_cast<int>(digit);
+            }
+            return value;
+        }
+        return CodeWithBlanks(line);
+    }
     static bool IsClosedFlag(std::string_view value);
+
+  private:
+    static int CodeWithBlanks(std::string_view line);
 };
 
 // Which reading a drawing gets, from its first bytes (`wholeInput` when they

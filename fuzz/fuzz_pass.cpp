@@ -149,29 +149,19 @@ CopyModel ModelCopyOnly(const std::vector<std::string_view>& lines) {
     return {FixOutcome::Completed, n, header};
 }
 
-// The whole pass, every entity rule included, written from the rules
-// alone: lines are read one at a time and each is written, dropped or
-// replaced by its rounded text where the rules say. Only the rounding of a
-// single value is borrowed from the engine (fuzz_round checks that one).
-class PassModel {
+// What both models of the whole pass share: the lines as the reader gives
+// them, the output as the writer makes it, and the walk over the entities,
+// each through its handler (`Model` has Polyline, Line and Copy, each
+// returning false when the input ends before the entity does).
+template <class Model> class ModelBase {
   public:
-    PassModel(const std::vector<std::string_view>& lines, const FixOptions& options)
+    ModelBase(const std::vector<std::string_view>& lines, const FixOptions& options)
         : Lines_(lines), Options_(options) {}
-
-    // The outcome; `ConversionError` is set instead when a value fails.
-    FixOutcome Run() {
-        try {
-            return Walk();
-        } catch (const tarvilo::EConvertError&) {
-            ConversionError = true;
-            return FixOutcome::Completed;
-        }
-    }
 
     std::string Output;
     bool ConversionError = false;
 
-  private:
+  protected:
     using Head = std::vector<std::string_view>;
 
     bool Next(std::string_view& line) {
@@ -188,6 +178,55 @@ class PassModel {
             Write(line);
     }
 
+    // The entities from the first one's head on; true at the ENDSEC after
+    // them, which is written, false when the input ends first.
+    bool Entities(Head head) {
+        auto& model = static_cast<Model&>(*this);
+        std::string_view line;
+        for (;;) {
+            const std::string_view type = head.back();
+            bool ended;
+            if (type == "LWPOLYLINE" && Options_.FixPolylines)
+                ended = model.Polyline(head);
+            else if (type == "LINE" && Options_.FixLines)
+                ended = model.Line(head);
+            else
+                ended = model.Copy(head);
+            if (!ended || !Next(line)) return false;
+            if (line == "ENDSEC") {
+                Write(line);
+                return true;
+            }
+            head = {line};
+        }
+    }
+
+    const std::vector<std::string_view>& Lines_;
+    const FixOptions& Options_;
+    std::size_t Pos_ = 0;
+};
+
+// The whole pass, every entity rule included, written from the rules
+// alone: lines are read one at a time and each is written, dropped or
+// replaced by its rounded text where the rules say. Only the rounding of a
+// single value is borrowed from the engine (fuzz_round checks that one).
+class PassModel : public ModelBase<PassModel> {
+    friend class ModelBase<PassModel>;
+
+  public:
+    using ModelBase::ModelBase;
+
+    // The outcome; `ConversionError` is set instead when a value fails.
+    FixOutcome Run() {
+        try {
+            return Walk();
+        } catch (const tarvilo::EConvertError&) {
+            ConversionError = true;
+            return FixOutcome::Completed;
+        }
+    }
+
+  private:
     FixOutcome Walk() {
         std::string_view line;
         for (;;) {
@@ -204,23 +243,10 @@ class PassModel {
             }
             head.push_back(line);
         }
-        const bool emptySection = head[0] == "  0" && head[1] == "ENDSEC";
-        if (emptySection) Write(head);
-        while (!emptySection) {
-            const std::string_view type = head.back();
-            bool ended;
-            if (type == "LWPOLYLINE" && Options_.FixPolylines)
-                ended = Polyline(head);
-            else if (type == "LINE" && Options_.FixLines)
-                ended = Line(head);
-            else
-                ended = Copy(head);
-            if (!ended || !Next(line)) return FixOutcome::UnexpectedEnd;
-            if (line == "ENDSEC") {
-                Write(line);
-                break;
-            }
-            head = {line};
+        if (head[0] == "  0" && head[1] == "ENDSEC") {
+            Write(head); // a section with no entities
+        } else if (!Entities(head)) {
+            return FixOutcome::UnexpectedEnd;
         }
         while (Next(line)) {
             Write(line);
@@ -303,10 +329,6 @@ class PassModel {
         }
         return false;
     }
-
-    const std::vector<std::string_view>& Lines_;
-    const FixOptions& Options_;
-    std::size_t Pos_ = 0;
 };
 
 // Checks only that what it is told nests: groups inside an entity, and no
@@ -362,10 +384,11 @@ bool WrittenAsPairs(const std::vector<std::string_view>& lines) {
 // The whole pass for a drawing read as pairs, from the rules alone: every
 // other line is a code line, which must be an integer; the line after it is
 // its value and is never looked at as a code.
-class PairPassModel {
+class PairPassModel : public ModelBase<PairPassModel> {
+    friend class ModelBase<PairPassModel>;
+
   public:
-    PairPassModel(const std::vector<std::string_view>& lines, const FixOptions& options)
-        : Lines_(lines), Options_(options) {}
+    using ModelBase::ModelBase;
 
     FixOutcome Run() {
         try {
@@ -378,18 +401,9 @@ class PairPassModel {
         }
     }
 
-    std::string Output;
-    bool ConversionError = false;
-
   private:
     struct BadCodeLine {};
-    using Head = std::vector<std::string_view>;
 
-    bool Next(std::string_view& line) {
-        if (Pos_ == Lines_.size()) return false;
-        line = Lines_[Pos_++];
-        return true;
-    }
     // The next line as a code line.
     bool NextCode(std::string_view& line, int& code) {
         if (!Next(line)) return false;
@@ -397,15 +411,6 @@ class PairPassModel {
         if (code == NoInteger) throw BadCodeLine{};
         return true;
     }
-    void Write(std::string_view line) {
-        Output += line;
-        Output += "\r\n";
-    }
-    void Write(const Head& head) {
-        for (auto line : head)
-            Write(line);
-    }
-
     FixOutcome Walk() {
         std::string_view code, value;
         int number = 0;
@@ -433,22 +438,7 @@ class PairPassModel {
             Write(head);
             return Tail();
         }
-        for (;;) {
-            const std::string_view type = head.back();
-            bool ended;
-            if (type == "LWPOLYLINE" && Options_.FixPolylines)
-                ended = Polyline(head);
-            else if (type == "LINE" && Options_.FixLines)
-                ended = Line(head);
-            else
-                ended = Copy(head);
-            if (!ended || !Next(line)) return FixOutcome::UnexpectedEnd;
-            if (line == "ENDSEC") {
-                Write(line);
-                break;
-            }
-            head = {line};
-        }
+        if (!Entities(head)) return FixOutcome::UnexpectedEnd;
         return Tail();
     }
 
@@ -548,10 +538,6 @@ class PairPassModel {
             text.remove_suffix(1);
         return text;
     }
-
-    const std::vector<std::string_view>& Lines_;
-    const FixOptions& Options_;
-    std::size_t Pos_ = 0;
 };
 
 std::string JoinCrLf(const std::vector<std::string_view>& lines, std::size_t count) {

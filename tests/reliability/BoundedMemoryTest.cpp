@@ -7,8 +7,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,14 +65,14 @@ TEST(BoundedMemory, APolylineHeadThatNeverEndsIsWrittenAsItStands) {
 }
 
 // Interrupted in the middle of its copy, the tool removes the copy and
-// leaves the older output as it was.
+// leaves the older output as it was. The drawing comes through a named pipe,
+// so the tool is surely still at work, waiting for the rest, when the
+// signal comes.
 TEST(Interrupt, LeavesTheOlderOutputAndNoPartialCopy) {
     ScratchDir dir;
     const std::string input = dir / "big.dxf";
-    WriteRepeated(input, "  0\nSECTION\n  2\nENTITIES\n",
-                  "  0\nLINE\n 10\n1.23456\n 20\n2.5\n 11\n9.87654\n 21\n1.5\n", 4 * 1000 * 1000,
-                  "  0\nENDSEC\n  0\nEOF\n");
     const std::string output = dir / "big_fix.dxf";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
     WriteFile(output, "older copy");
 
     for (int signal : {SIGINT, SIGTERM}) {
@@ -81,15 +83,20 @@ TEST(Interrupt, LeavesTheOlderOutputAndNoPartialCopy) {
                   static_cast<char*>(nullptr));
             _exit(127);
         }
+        const int pipe = ::open(input.c_str(), O_WRONLY);
+        ASSERT_GE(pipe, 0);
+        const std::string start = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n1.23456\n";
+        ASSERT_EQ(::write(pipe, start.data(), start.size()), static_cast<ssize_t>(start.size()));
         // Wait for the copy to be under way: its new file shows in the folder.
         bool started = false;
-        for (int k = 0; k < 5000 && !started; ++k) {
+        for (int k = 0; k < 10000 && !started; ++k) {
             started = FilesIn(dir.Path()) == 3;
             if (!started) usleep(1000);
         }
         kill(pid, signal);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ::close(pipe);
         ASSERT_TRUE(started) << "the copy did not start";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
             << "the run ended before it was interrupted";
