@@ -24,36 +24,40 @@ constexpr int EndCode = 0;
 constexpr int NameCode = 2;     // the name of a section
 constexpr int VariableCode = 9; // the name of a header variable
 
+// An observer is told the groups of the two corrected kinds, their fix on or
+// off, and no others.
 template <class Reading, bool Observed>
 bool DispatchEntity(std::string_view type, EntityContext& context) {
     if (type == PolylineType) {
         ++context.Report.Polylines;
-        return context.Options.FixPolylines ? FixPolylineEntity<Reading, Observed>(context)
-                                            : CopyEntity<Reading, Observed>(context);
-    }
-    if (type == LineType) {
+        if (context.Options.FixPolylines) return FixPolylineEntity<Reading, Observed>(context);
+        if constexpr (Observed) return CopyEntity<Reading, true>(context);
+    } else if (type == LineType) {
         ++context.Report.Lines;
-        return context.Options.FixLines ? FixLineEntity<Reading, Observed>(context)
-                                        : CopyEntity<Reading, Observed>(context);
+        if (context.Options.FixLines) return FixLineEntity<Reading, Observed>(context);
+        if constexpr (Observed) return CopyEntity<Reading, true>(context);
+    } else {
+        ++context.Report.OtherEntities;
     }
-    // An observer is told the groups of the two corrected kinds only.
-    ++context.Report.OtherEntities;
     return CopyEntity<Reading>(context);
 }
 
-// One entity, told to the observer when there is one. The choice is made
-// once a pass, by instantiation, so a pass without one has no test for it.
-template <class Reading, bool Observed>
-bool CorrectEntity(std::string_view type, EntityContext& context) {
-    if constexpr (!Observed) {
-        return DispatchEntity<Reading, false>(type, context);
-    } else {
-        context.Observer->BeginEntity(type);
-        const std::uint64_t removedBefore = context.Report.ClosedRemoved;
-        const bool complete = DispatchEntity<Reading, true>(type, context);
-        context.Observer->EndEntity(context.Report.ClosedRemoved != removedBefore);
-        return complete;
-    }
+// One entity told to the observer. Out of line: a copy of the dispatch
+// inlined here would take the compiler's budget for inlining from the walk.
+template <class Reading>
+[[gnu::noinline]] bool CorrectWatchedEntity(std::string_view type, EntityContext& context) {
+    context.Observer->BeginEntity(type);
+    const std::uint64_t removedBefore = context.Report.ClosedRemoved;
+    const bool complete = DispatchEntity<Reading, true>(type, context);
+    context.Observer->EndEntity(context.Report.ClosedRemoved != removedBefore);
+    return complete;
+}
+
+// One entity, told to the observer when there is one: a test an entity,
+// none a line.
+template <class Reading> bool CorrectEntity(std::string_view type, EntityContext& context) {
+    if (context.Observer == nullptr) return DispatchEntity<Reading, false>(type, context);
+    return CorrectWatchedEntity<Reading>(type, context);
 }
 
 // "     4" and the like: the value is a whole number among blanks.
@@ -151,7 +155,7 @@ template <class Reading> FixOutcome CopyTail(EntityContext& context) {
 // Walks the drawing from its first line to its "EOF". Returns the outcome
 // as the drawing's shape decides it; a failed read or write, which also
 // stops the walk, is told by the reader and writer themselves.
-template <class Reading, bool Observed> FixOutcome CopyDrawing(EntityContext& context) {
+template <class Reading> FixOutcome CopyDrawing(EntityContext& context) {
     LineReader& reader = context.Reader;
     if (!CopyHeader(Reading(), context))
         return context.Stop == FixOutcome::BadGroupCode ? context.Stop
@@ -183,7 +187,7 @@ template <class Reading, bool Observed> FixOutcome CopyDrawing(EntityContext& co
         if (!context.WriteHead()) return FixOutcome::OutputWriteFailed;
         return CopyTail<Reading>(context);
     } else {
-        complete = CorrectEntity<Reading, Observed>(line, context);
+        complete = CorrectEntity<Reading>(line, context);
     }
 
     for (;;) {
@@ -191,16 +195,11 @@ template <class Reading, bool Observed> FixOutcome CopyDrawing(EntityContext& co
         // "ENDSEC" counts only right after the code 0 that ended an entity.
         if (!reader.ReadLine(line)) return FixOutcome::UnexpectedEnd;
         if (line == SectionEnd) break;
-        complete = context.StartHead(line) ? CorrectEntity<Reading, Observed>(line, context)
+        complete = context.StartHead(line) ? CorrectEntity<Reading>(line, context)
                                            : SpillHead<Reading>(context, line, codeOfType(line));
     }
     if (!context.Writer.WriteLine(line)) return FixOutcome::OutputWriteFailed;
     return CopyTail<Reading>(context);
-}
-
-template <bool Observed> FixOutcome CopyDrawingAsRead(EntityContext& context) {
-    return context.Report.ReadAsPairs ? CopyDrawing<PairReading, Observed>(context)
-                                      : CopyDrawing<LineReading, Observed>(context);
 }
 
 FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptions& options,
@@ -230,7 +229,7 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
     const std::string_view start = reader.Peek(FormLookahead);
     report.ReadAsPairs = ReadsAsPairs(start, start.size() < FormLookahead);
     FixOutcome outcome =
-        observer ? CopyDrawingAsRead<true>(context) : CopyDrawingAsRead<false>(context);
+        report.ReadAsPairs ? CopyDrawing<PairReading>(context) : CopyDrawing<LineReading>(context);
     reader.Close();
     // Only a copy of the whole input may take the output's name.
     if (writer.Failed()) return FixOutcome::OutputWriteFailed;

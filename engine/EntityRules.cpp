@@ -544,19 +544,26 @@ template <class Reading, bool Observed> bool FixLineEntity(EntityContext& contex
     return RoundBody<Reading>(context, LineCodes, context.Options.LinePlaces, watch);
 }
 
+// The Observed handlers are instantiated by ObservedRules.cpp, which compiles
+// this file a second time. In this unit their copies of the helpers would
+// count against the compiler's budget for inlining, and it then stopped
+// inlining the code readers into the loops of the pass nobody watches.
+#ifndef TARVILO_OBSERVED_RULES
 template bool SpillHead<LineReading>(EntityContext&, std::string_view, int);
 template bool SpillHead<PairReading>(EntityContext&, std::string_view, int);
 template bool CopyEntity<LineReading, false>(EntityContext&);
 template bool CopyEntity<PairReading, false>(EntityContext&);
-template bool CopyEntity<LineReading, true>(EntityContext&);
-template bool CopyEntity<PairReading, true>(EntityContext&);
 template bool FixPolylineEntity<LineReading, false>(EntityContext&);
 template bool FixPolylineEntity<PairReading, false>(EntityContext&);
-template bool FixPolylineEntity<LineReading, true>(EntityContext&);
-template bool FixPolylineEntity<PairReading, true>(EntityContext&);
 template bool FixLineEntity<LineReading, false>(EntityContext&);
 template bool FixLineEntity<PairReading, false>(EntityContext&);
+#else
+template bool CopyEntity<LineReading, true>(EntityContext&);
+template bool CopyEntity<PairReading, true>(EntityContext&);
+template bool FixPolylineEntity<LineReading, true>(EntityContext&);
+template bool FixPolylineEntity<PairReading, true>(EntityContext&);
 template bool FixLineEntity<LineReading, true>(EntityContext&);
 template bool FixLineEntity<PairReading, true>(EntityContext&);
+#endif
 
 } // namespace tarvilo
