@@ -156,6 +156,8 @@ TEST(CorrectionPassTest, InputThatEndsInsideTheEntitySectionIsReportedWithNothin
 }
 
 TEST(CorrectionPassTest, FailedWritesAndReadsAreNeverReportedAsSuccess) {
+    if (!test::HasLinuxFailureFiles()) GTEST_SKIP() << "needs Linux's /dev/full and /proc/self/mem";
+
     ScratchDir dir;
     WriteFile(dir.Path("plan.dxf"), Drawing);
     // /dev/full takes the open and refuses every write with "no space".

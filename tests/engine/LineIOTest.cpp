@@ -70,6 +70,8 @@ TEST(LineReaderTest, RefusesMissingFilesAndFolders) {
 }
 
 TEST(LineReaderTest, AFailedReadIsReportedNotTakenForTheEnd) {
+    if (!test::HasLinuxFailureFiles()) GTEST_SKIP() << "needs Linux's /dev/full and /proc/self/mem";
+
     // Reading a process's memory from address 0 fails with an I/O error.
     LineReader reader;
     ASSERT_TRUE(reader.Open("/proc/self/mem"));
@@ -98,6 +100,8 @@ TEST(LineWriterTest, EveryLineEndsInCrLf) {
 }
 
 TEST(LineWriterTest, AFailedWriteRefusesEverythingAfterIt) {
+    if (!test::HasLinuxFailureFiles()) GTEST_SKIP() << "needs Linux's /dev/full and /proc/self/mem";
+
     LineWriter writer;
     ASSERT_TRUE(writer.Open("/dev/full"));
     std::string block(LineWriter::BufferSize, 'x');
@@ -109,6 +113,8 @@ TEST(LineWriterTest, AFailedWriteRefusesEverythingAfterIt) {
 }
 
 TEST(LineWriterTest, AFailureAtTheFinalFlushIsReported) {
+    if (!test::HasLinuxFailureFiles()) GTEST_SKIP() << "needs Linux's /dev/full and /proc/self/mem";
+
     LineWriter writer;
     ASSERT_TRUE(writer.Open("/dev/full"));
     EXPECT_TRUE(writer.WriteLine("buffered"));

@@ -44,7 +44,8 @@ struct PassResult {
 PassResult RunOn(std::string_view input, const FixOptions& options = {});
 
 // What a file holds and when it last changed: equal before and after a pass
-// only if the pass neither wrote to nor replaced it.
+// only if the pass neither wrote to nor replaced it. Taken on POSIX systems
+// only, where the suites that need it are built.
 struct FileSnapshot {
     std::string Bytes;
     ino_t Inode = 0;
@@ -62,6 +63,11 @@ struct ProcessResult {
     long PeakMemoryKiB = 0;
 };
 ProcessResult RunCli(const std::vector<std::string>& args);
+
+// Whether Linux's /dev/full and /proc/self/mem can be reached, which the
+// tests of failed writes and reads provoke failures with. Under wine they can
+// (its drive Z: is the machine's file system); on Windows itself, not.
+bool HasLinuxFailureFiles();
 
 // Bytes free on the file system that holds `path`.
 unsigned long long FreeBytes(const std::string& path);
