@@ -9,7 +9,7 @@
 
 class TForm1 : public widgets::TForm {
   public:
-    explicit TForm1(QWidget* owner);
+    explicit TForm1(widgets::TComponent* owner);
 
     widgets::TLabel* Label3;
     widgets::TCheckBox* CheckBox2;
