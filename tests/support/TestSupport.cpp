@@ -42,9 +42,9 @@ PassResult RunOn(std::string_view input, const FixOptions& options) {
 }
 
 bool HasLinuxFailureFiles() {
-    std::error_code ignored;
-    return std::filesystem::exists("/dev/full", ignored) &&
-           std::filesystem::exists("/proc/self/mem", ignored);
+    // Opened, not looked up: wine opens them but reports no such file.
+    return std::ifstream("/proc/self/mem").is_open() &&
+           std::ofstream("/dev/full", std::ios::app).is_open();
 }
 
 bool FileSnapshot::operator==(const FileSnapshot& other) const {
