@@ -69,7 +69,8 @@ class Desktop:
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (width, height),
              "-dpi", str(self.dpi), "-nolisten", "tcp"],
-            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=(write,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
         os.close(write)
         # Xvfb may write to the pipe again later and ends if it cannot: the
         # pipe stays open as long as Xvfb runs.
@@ -94,12 +95,13 @@ class Desktop:
 
     def _wine(self, env, *args, timeout):
         return subprocess.run([self.wine_run, self.prefix, *args], env=env, timeout=timeout,
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True).stdout
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, check=True).stdout
 
     def start(self, program, cwd):
         self.program = subprocess.Popen([self.wine_run, self.prefix, program], env=self.env,
-                                        cwd=cwd, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+                                        cwd=cwd, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def probe(self):
         """What the probe sees of the window captioned CAPTION."""
