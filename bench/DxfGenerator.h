@@ -40,6 +40,8 @@ struct DrawingOptions {
     std::uint64_t TargetBytes = 1'000'000;
     std::uint64_t Seed = 0x7A5F1D0C3B2E4A91ULL;
     bool CrLf = true;
+    // Group codes without their blanks ("0", "10"), as some writers have them.
+    bool BareCodes = false;
 };
 
 // splitmix64: tiny state, statistically good enough, and identical on every
@@ -147,14 +149,18 @@ class DrawingGenerator {
         Raw(s);
         Raw(Eol_);
     }
-    void Pair(std::string_view code, std::string_view value) {
+    void Code(std::string_view code) {
+        if (Options_.BareCodes) code.remove_prefix(code.find_first_not_of(' '));
         Line(code);
+    }
+    void Pair(std::string_view code, std::string_view value) {
+        Code(code);
         Line(value);
     }
     // Integers right-justified the way the group code's type asks for
     // (6 columns for 16-bit codes like 70, 9 for 32-bit codes like 90).
     void Int(std::string_view code, std::uint64_t v, int width) {
-        Line(code);
+        Code(code);
         char tmp[24];
         const int n = static_cast<int>(AppendUnsigned(tmp, v) - tmp);
         for (int i = n; i < width; ++i)
@@ -163,12 +169,12 @@ class DrawingGenerator {
         Raw(Eol_);
     }
     void Coord(std::string_view code, std::uint32_t sizeLimit = 0) {
-        Line(code);
+        Code(code);
         Pos_ += FormatValue(Rng_, Buffer_.data() + Pos_, sizeLimit);
         Raw(Eol_);
     }
     void Handle() {
-        Line("  5");
+        Code("  5");
         char tmp[20];
         int n = 0;
         std::uint64_t v = NextHandle_++;
@@ -249,7 +255,7 @@ class DrawingGenerator {
         Coord(" 20");
         Pair(" 30", "0.0");
         Pair(" 40", "2.5");
-        Line("  1");
+        Code("  1");
         Raw(Words[Rng_.Next() % Words.size()]);
         Raw(" ");
         char* p = AppendUnsigned(Buffer_.data() + Pos_, Rng_.Between(1, 999));
@@ -320,8 +326,8 @@ class DrawingGenerator {
         return n;
     }
     void WriteTail() {
-        for (std::string_view line : Tail)
-            Line(line);
+        for (std::size_t i = 0; i < Tail.size(); i += 2)
+            Pair(Tail[i], Tail[i + 1]);
     }
 
     DrawingOptions Options_;

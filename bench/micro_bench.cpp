@@ -169,7 +169,7 @@ void BM_LineWriter_WriteLine(benchmark::State& state) {
         }
         for (std::string_view line : lines)
             writer.WriteLine(line);
-        writer.Close();
+        writer.Commit();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.Text().size()));
@@ -189,7 +189,7 @@ void BM_LineWriter_WriteText(benchmark::State& state) {
         }
         for (int i = 0; i < Heads; ++i)
             writer.WriteText(head);
-        writer.Close();
+        writer.Commit();
     }
     state.SetItemsProcessed(state.iterations() * Heads);
     state.SetBytesProcessed(state.iterations() * Heads * static_cast<std::int64_t>(head.size()));
@@ -210,7 +210,7 @@ void BM_LineCopy(benchmark::State& state) {
         std::string_view line;
         while (reader.ReadLine(line))
             writer.WriteLine(line);
-        writer.Close();
+        writer.Commit();
         reader.Close();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.Text().size()));

@@ -1,6 +1,7 @@
 #include "engine/CorrectionPass.h"
 
 #include "engine/EntityRules.h"
+#include "engine/Reading.h"
 
 namespace tarvilo {
 
@@ -12,77 +13,226 @@ constexpr std::string_view EofMarker = "EOF";
 constexpr std::string_view PolylineType = "LWPOLYLINE";
 constexpr std::string_view LineType = "LINE";
 constexpr std::string_view SectionEnd = "ENDSEC";
+// Read for the change report only; it changes nothing in the copy.
+constexpr std::string_view UnitsVariable = "$INSUNITS";
 
-bool DispatchEntity(std::string_view type, EntityContext& context) {
-    if (type == PolylineType && context.Options.FixPolylines) return FixPolylineEntity(context);
-    if (type == LineType && context.Options.FixLines) return FixLineEntity(context);
-    return CopyEntity(context);
+// How much of a drawing's start is looked at to tell how it writes its group
+// codes; a "SECTION" comes within the first few lines of any drawing.
+constexpr std::size_t FormLookahead = 64 * 1024;
+
+constexpr int EndCode = 0;
+constexpr int NameCode = 2;     // the name of a section
+constexpr int VariableCode = 9; // the name of a header variable
+
+template <class Reading> bool DispatchEntity(std::string_view type, EntityContext& context) {
+    if (type == PolylineType) {
+        ++context.Report.Polylines;
+        if (context.Options.FixPolylines) return FixPolylineEntity<Reading>(context);
+    } else if (type == LineType) {
+        ++context.Report.Lines;
+        if (context.Options.FixLines) return FixLineEntity<Reading>(context);
+    } else {
+        ++context.Report.OtherEntities;
+    }
+    return CopyEntity<Reading>(context);
+}
+
+// "     4" and the like: the value is a whole number among blanks.
+void ReadUnits(std::string_view value, int& units) {
+    std::size_t first = value.find_first_not_of(' ');
+    std::size_t last = value.find_last_not_of(' ');
+    if (first == std::string_view::npos) return;
+    int n = 0;
+    for (char c : value.substr(first, last - first + 1)) {
+        if (c < '0' || c > '9' || n > 1000) return;
+        n = n * 10 + (c - '0');
+    }
+    units = n;
+}
+
+// Copies the lines before the entity section. Returns true when the line
+// "ENTITIES" was copied, false at "EOF", at the end of the input, on a
+// failed write or on a bad code line. On the way it notes the units the
+// header declares.
+bool CopyHeader(LineReading, EntityContext& context) {
+    LineReader& reader = context.Reader;
+    auto isMarker = [](std::string_view l) { return l == EntitiesMarker || l == EofMarker; };
+    std::string_view line;
+    for (;;) {
+        if (!reader.CopyLinesThrough(
+                context.Writer,
+                [&](std::string_view l) { return isMarker(l) || l == UnitsVariable; }, line))
+            return false;
+        if (isMarker(line)) return line == EntitiesMarker;
+        // The units stand two lines on, after their group code.
+        int left = 2;
+        if (!reader.CopyLinesThrough(
+                context.Writer, [&](std::string_view l) { return isMarker(l) || --left == 0; },
+                line))
+            return false;
+        if (isMarker(line)) return line == EntitiesMarker;
+        if (context.Report.Units < 0) ReadUnits(line, context.Report.Units);
+    }
+}
+
+// The same for a drawing read as pairs: the section starts at the pair
+// (2, ENTITIES) right after (0, SECTION), and (0, EOF) ends the drawing.
+bool CopyHeader(PairReading, EntityContext& context) {
+    bool atCode = true;
+    int code = NotACode;
+    bool sectionOpened = false; // the pair before was (0, SECTION)
+    bool unitsNext = false;     // the pair before named $INSUNITS
+    bool entities = false;
+    std::string_view line;
+    auto isStop = [&](std::string_view l) {
+        if (atCode) {
+            atCode = false;
+            code = PairReading::CodeOf(l);
+            if (code != BadCode) return false;
+            context.StopAtBadCode();
+            return true;
+        }
+        atCode = true;
+        if (unitsNext && context.Report.Units < 0) ReadUnits(l, context.Report.Units);
+        unitsNext = code == VariableCode && l == UnitsVariable;
+        entities = sectionOpened && code == NameCode && l == EntitiesMarker;
+        sectionOpened = code == EndCode && l == "SECTION";
+        return entities || (code == EndCode && l == EofMarker);
+    };
+    return context.Reader.CopyLinesThrough(context.Writer, isStop, line) && entities;
+}
+
+// The tail ends after "EOF" or wherever the input does: both complete it.
+template <class Reading> FixOutcome CopyTail(EntityContext& context) {
+    std::string_view line;
+    if constexpr (Reading::Pairs) {
+        bool atCode = true;
+        int code = NotACode;
+        context.Reader.CopyLinesThrough(
+            context.Writer,
+            [&](std::string_view l) {
+                if (atCode) {
+                    atCode = false;
+                    code = PairReading::CodeOf(l);
+                    if (code == BadCode) context.StopAtBadCode();
+                    return code == BadCode;
+                }
+                atCode = true;
+                return code == EndCode && l == EofMarker;
+            },
+            line);
+        if (context.Stop == FixOutcome::BadGroupCode) return FixOutcome::BadGroupCode;
+    } else {
+        context.Reader.CopyLinesThrough(
+            context.Writer, [](std::string_view l) { return l == EofMarker; }, line);
+    }
+    return FixOutcome::Completed;
 }
 
 // Walks the drawing from its first line to its "EOF". Returns the outcome
 // as the drawing's shape decides it; a failed read or write, which also
 // stops the walk, is told by the reader and writer themselves.
-FixOutcome CopyDrawing(LineReader& reader, LineWriter& writer, const FixOptions& options) {
-    std::string_view line;
-    auto isHeaderEnd = [](std::string_view l) { return l == EntitiesMarker || l == EofMarker; };
-    if (!reader.CopyLinesThrough(writer, isHeaderEnd, line) || line == EofMarker)
-        return FixOutcome::NoEntitiesSection;
+template <class Reading> FixOutcome CopyDrawing(EntityContext& context) {
+    LineReader& reader = context.Reader;
+    if (!CopyHeader(Reading(), context))
+        return context.Stop == FixOutcome::BadGroupCode ? context.Stop
+                                                        : FixOutcome::NoEntitiesSection;
+    // A type line is a value in the pair reading; in the line reading any
+    // line may be taken for a code.
+    auto codeOfType = [](std::string_view line) {
+        return Reading::Pairs ? NotACode : Reading::CodeOf(line);
+    };
 
-    // The first entity's head also holds the "  0" that introduces it.
-    std::string pendingHead;
-    EntityContext context{reader, writer, pendingHead, options, {}};
+    // The first entity's head also holds the code line 0 that introduces it.
+    std::string_view line;
+    bool complete = false;
     if (!reader.ReadLine(line)) return FixOutcome::UnexpectedEnd;
-    context.StartHead(line);
-    if (!reader.ReadLine(line)) {
+    const int firstCode = Reading::CodeOf(line);
+    if (Reading::Pairs && firstCode == BadCode) {
+        context.StopAtBadCode();
+        return context.Stop;
+    }
+    if (!context.StartHead(line)) {
+        complete = SpillHead<Reading>(context, line, firstCode);
+    } else if (!reader.ReadLine(line)) {
         context.WriteHead();
         return FixOutcome::UnexpectedEnd;
+    } else if (!context.AppendToHead(line)) {
+        complete = SpillHead<Reading>(context, line, codeOfType(line));
+    } else if (line == SectionEnd && firstCode == EndCode) {
+        // A section with no entities at all.
+        if (!context.WriteHead()) return FixOutcome::OutputWriteFailed;
+        return CopyTail<Reading>(context);
+    } else {
+        complete = DispatchEntity<Reading>(line, context);
     }
-    context.AppendToHead(line);
 
     for (;;) {
-        if (!DispatchEntity(line, context)) return FixOutcome::UnexpectedEnd;
-        // "ENDSEC" counts only right after the "  0" that ended an entity.
+        if (!complete) return context.Stop;
+        // "ENDSEC" counts only right after the code 0 that ended an entity.
         if (!reader.ReadLine(line)) return FixOutcome::UnexpectedEnd;
         if (line == SectionEnd) break;
-        context.StartHead(line);
+        complete = context.StartHead(line) ? DispatchEntity<Reading>(line, context)
+                                           : SpillHead<Reading>(context, line, codeOfType(line));
     }
-    if (!writer.WriteLine(line)) return FixOutcome::OutputWriteFailed;
-
-    // The tail ends at "EOF" or wherever the input does: both complete it.
-    reader.CopyLinesThrough(
-        writer, [](std::string_view l) { return l == EofMarker; }, line);
-    return FixOutcome::Completed;
+    if (!context.Writer.WriteLine(line)) return FixOutcome::OutputWriteFailed;
+    return CopyTail<Reading>(context);
 }
 
 } // namespace
 
-bool CopyEntity(EntityContext& context) {
-    if (!context.WriteHead()) return false;
-    std::string_view line;
-    return context.Reader.CopyLinesThrough(
-        context.Writer, [](std::string_view l) { return l == EntityEnd; }, line);
+namespace {
+
+FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptions& options,
+                   FixReport& report, bool plain) {
+    report = FixReport();
+    // Declared in this order so that, on every way out, the input is
+    // closed before the output is finished or dropped.
+    LineWriter writer;
+    LineReader reader;
+
+    if (input.Standard) {
+        reader.OpenStandardInput();
+    } else if (!reader.Open(input.Path)) {
+        return FixOutcome::InputOpenFailed;
+    }
+    if (output.Standard) {
+        writer.OpenStandardOutput();
+    } else if (!writer.Open(output.Path, reader.File())) {
+        return FixOutcome::OutputOpenFailed;
+    }
+
+    EntityContext context(reader, writer, options, report);
+    context.Plain = plain;
+    const std::string_view start = reader.Peek(FormLookahead);
+    report.ReadAsPairs = ReadsAsPairs(start, start.size() < FormLookahead);
+    FixOutcome outcome =
+        report.ReadAsPairs ? CopyDrawing<PairReading>(context) : CopyDrawing<LineReading>(context);
+    reader.Close();
+    // Only a copy of the whole input may take the output's name.
+    if (writer.Failed()) return FixOutcome::OutputWriteFailed;
+    if (reader.Failed()) return FixOutcome::InputReadFailed;
+    if (!OutputWritten(outcome)) return outcome;
+    if (!writer.Commit()) return FixOutcome::OutputWriteFailed;
+    return outcome;
+}
+
+} // namespace
+
+FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
+                             const FixOptions& options, FixReport& report) {
+    return RunPass(input, output, options, report, false);
+}
+
+FixOutcome RunPlainCorrectionPass(const PassFile& input, const PassFile& output,
+                                  const FixOptions& options, FixReport& report) {
+    return RunPass(input, output, options, report, true);
 }
 
 FixOutcome RunCorrectionPass(const std::string& inputPath, const std::string& outputPath,
                              const FixOptions& options) {
-    // Declared in this order so that, on every way out, the input is
-    // closed before the output's buffered lines reach its file.
-    LineWriter writer;
-    LineReader reader;
-
-    bool inputOpen = reader.Open(inputPath);
-    if (!writer.Open(outputPath)) return FixOutcome::OutputOpenFailed;
-    // A link can make the output path reach the input itself: emptying it
-    // would destroy the drawing, so that output counts as unopenable.
-    if (inputOpen && writer.File().SameFileAs(reader.File())) return FixOutcome::OutputOpenFailed;
-    if (!writer.Truncate()) return FixOutcome::OutputOpenFailed;
-    if (!inputOpen) return FixOutcome::InputOpenFailed;
-
-    FixOutcome outcome = CopyDrawing(reader, writer, options);
-    reader.Close();
-    if (!writer.Close()) return FixOutcome::OutputWriteFailed;
-    if (reader.Failed()) return FixOutcome::InputReadFailed;
-    return outcome;
+    FixReport report;
+    return RunCorrectionPass(PassFile(inputPath), PassFile(outputPath), options, report);
 }
 
 std::string_view StatusText(FixOutcome outcome) {
@@ -101,6 +251,40 @@ std::string_view StatusText(FixOutcome outcome) {
         return "Ошибка записи в файл DXF";
     case FixOutcome::InputReadFailed:
         return "Ошибка чтения файла DXF";
+    case FixOutcome::ValueTooLong:
+        return "Слишком длинное значение координаты в файле DXF";
+    case FixOutcome::BadGroupCode:
+        return "Неверный код группы в файле DXF";
+    }
+    return {};
+}
+
+std::string StatusText(FixOutcome outcome, const FixReport& report) {
+    if (outcome == FixOutcome::BadGroupCode && report.BadCodeLine != 0)
+        return "Неверный код группы в строке " + std::to_string(report.BadCodeLine) + " файла DXF";
+    return std::string(StatusText(outcome));
+}
+
+std::string_view OutcomeName(FixOutcome outcome) {
+    switch (outcome) {
+    case FixOutcome::InputOpenFailed:
+        return "InputOpenFailed";
+    case FixOutcome::OutputOpenFailed:
+        return "OutputOpenFailed";
+    case FixOutcome::NoEntitiesSection:
+        return "NoEntitiesSection";
+    case FixOutcome::Completed:
+        return "Completed";
+    case FixOutcome::UnexpectedEnd:
+        return "UnexpectedEnd";
+    case FixOutcome::OutputWriteFailed:
+        return "OutputWriteFailed";
+    case FixOutcome::InputReadFailed:
+        return "InputReadFailed";
+    case FixOutcome::ValueTooLong:
+        return "ValueTooLong";
+    case FixOutcome::BadGroupCode:
+        return "BadGroupCode";
     }
     return {};
 }

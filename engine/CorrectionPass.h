@@ -1,7 +1,7 @@
 // The correction pass: one DXF file in, its corrected copy out.
 #pragma once
 
-#include "engine/LineIO.h"
+#include "engine/ChangeReport.h"
 
 #include <string>
 #include <string_view>
@@ -25,51 +25,59 @@ enum class FixOutcome {
     UnexpectedEnd,     // the input ends inside the entity section
     OutputWriteFailed, // a write failed after the output was opened
     InputReadFailed,   // a read failed after the input was opened
+    ValueTooLong,      // a value to round is longer than any number can sensibly be
+    BadGroupCode,      // a code line of a drawing read as pairs is not an integer
 };
 
-// Copies `inputPath` to `outputPath` with the corrections `options` asks
-// for. Expected failures come back as the outcome; an EConvertError from a
-// value that is not a number passes through, with both files closed and the
-// output keeping what was written before it.
+// A file of a pass: a path, or the process's standard input (for the input)
+// or standard output (for the output).
+struct PassFile {
+    PassFile(std::string path) : Path(std::move(path)) {}
+    PassFile(const char* path) : Path(path) {}
+    static PassFile StandardStream() {
+        PassFile file("");
+        file.Standard = true;
+        return file;
+    }
+
+    std::string Path;
+    bool Standard = false;
+};
+
+// Copies `input` to `output` with the corrections `options` asks for, and
+// counts what it did into `report`. The input is opened first: when it
+// cannot be, nothing at the output path is created or changed. The output
+// reaches its name only when the input was read to its end (Completed,
+// NoEntitiesSection, UnexpectedEnd); after any other outcome, or an error,
+// an older output is as it was. Expected failures come back as the outcome;
+// an EConvertError from a value that is not a number passes through.
+FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
+                             const FixOptions& options, FixReport& report);
 FixOutcome RunCorrectionPass(const std::string& inputPath, const std::string& outputPath,
                              const FixOptions& options);
 
+// The same pass with every line taken one by one, without the loops that
+// look at whole blocks of the input: slower, and the reference that those
+// loops must agree with byte for byte.
+FixOutcome RunPlainCorrectionPass(const PassFile& input, const PassFile& output,
+                                  const FixOptions& options, FixReport& report);
+
+// True for the outcomes after which the output holds the copy: the input
+// was read to its end.
+constexpr bool OutputWritten(FixOutcome outcome) {
+    return outcome == FixOutcome::Completed || outcome == FixOutcome::NoEntitiesSection ||
+           outcome == FixOutcome::UnexpectedEnd;
+}
+
 // The status text the user sees for an outcome (UTF-8).
 std::string_view StatusText(FixOutcome outcome);
+// The same, naming the line where the report has one (BadGroupCode).
+std::string StatusText(FixOutcome outcome, const FixReport& report);
+// The outcome's name as the code spells it ("Completed"), for scripts.
+std::string_view OutcomeName(FixOutcome outcome);
 
 // The corrected copy's path: the input's folder, its name less the last four
 // characters, then "_fix.dxf". "/", "\" and ":" all end a folder part.
 std::string MakeOutputFileName(std::string_view inputPath);
-
-// What an entity handler works on. `PendingHead` holds the lines of the
-// current entity read and not yet written. They are kept in the form they
-// are written in, each followed by CR LF, so that keeping a head is one
-// copy and dropping it is free.
-struct EntityContext {
-    LineReader& Reader;
-    LineWriter& Writer;
-    std::string& PendingHead;
-    const FixOptions& Options;
-    std::string Rounded; // scratch for rounded values, reused across lines
-
-    void StartHead(std::string_view line) {
-        PendingHead.clear();
-        AppendToHead(line);
-    }
-    void AppendToHead(std::string_view line) {
-        PendingHead.append(line);
-        PendingHead.append("\r\n", 2);
-    }
-    bool WriteHead() { return Writer.WriteBytes(PendingHead.data(), PendingHead.size()); }
-};
-
-// The group-code line that ends every entity, right-justified as DXF
-// writes it; the digit alone is not recognised.
-inline constexpr std::string_view EntityEnd = "  0";
-
-// Every entity handler reads its entity up to and including the next line
-// "  0", writes what it keeps (PendingHead first) and returns true. It
-// returns false when the input ended or a write failed before that line.
-bool CopyEntity(EntityContext& context);
 
 } // namespace tarvilo

@@ -1,6 +1,7 @@
 #include "engine/DecimalRounding.h"
 
 #include "engine/Exception.h"
+#include "engine/RoundShort.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -69,16 +70,46 @@ void AppendZeros(std::string& out, int count) {
 }
 
 // The integer part plus one in magnitude, for a fraction that rounds up to
-// a whole unit. The only step that reads the integer part.
-void AppendCarriedInteger(std::string_view integerPart, std::string& out) {
-    std::int32_t value = 0;
-    if (!ReadWholeNumber(integerPart, value)) ThrowNotAnInteger(integerPart);
-    std::int64_t magnitude = value < 0 ? -static_cast<std::int64_t>(value) : value;
-    std::size_t first = SkipSpaces(integerPart, 0);
-    if (first < integerPart.size() && integerPart[first] == '-') out += '-';
-    std::array<char, 24> digits{};
-    auto result = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude + 1);
-    out.append(digits.data(), result.ptr);
+// a whole unit. The only step that reads the integer part. A decimal part
+// of any length gains exactly one; a hexadecimal one reads as a number, but
+// the value as a whole is then no decimal and is refused.
+void AppendCarriedInteger(std::string_view integerPart, std::string_view wholeText,
+                          std::string& out) {
+    if (!IsPlainWholeNumber(integerPart)) {
+        std::int32_t value = 0;
+        if (!ReadWholeNumber(integerPart, value)) ThrowNotAnInteger(integerPart);
+        ThrowNotAnInteger(wholeText);
+    }
+    std::size_t i = SkipSpaces(integerPart, 0);
+    if (integerPart[i] == '-') out += '-';
+    if (integerPart[i] == '-' || integerPart[i] == '+') ++i;
+    while (i + 1 < integerPart.size() && integerPart[i] == '0')
+        ++i;
+    std::size_t first = out.size();
+    out.append(integerPart.substr(i));
+    // Add one from the last digit, carrying through nines.
+    std::size_t k = out.size();
+    while (k > first && out[k - 1] == '9')
+        out[--k] = '0';
+    if (k > first) {
+        ++out[k - 1];
+    } else {
+        out.insert(first, 1, '1');
+    }
+}
+
+// The form every value must have as a whole: blanks, an optional sign,
+// digits or none, a point and at least one digit after it.
+bool IsDecimalNumber(std::string_view text) {
+    std::size_t i = SkipSpaces(text, 0);
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    while (i < text.size() && IsDigit(text[i]))
+        ++i;
+    if (i == text.size() || text[i] != '.') return false;
+    if (++i == text.size()) return false;
+    for (; i < text.size(); ++i)
+        if (!IsDigit(text[i])) return false;
+    return true;
 }
 
 // Reads the padded fraction digits; plain digits, the usual case, are read
@@ -96,7 +127,10 @@ std::int32_t ReadFraction(std::string_view digits) {
     return v;
 }
 
-void RoundPlainText(std::string_view text, std::size_t dot, int places, std::string& out) {
+// Rounds a text with a point. `wholeText` is the value as written, named by
+// the error when only its whole form is wrong.
+void RoundPlainText(std::string_view text, std::size_t dot, int places, std::string_view wholeText,
+                    std::string& out) {
     std::string_view integerPart = text.substr(0, dot);
     std::string_view fraction = text.substr(dot + 1, static_cast<std::size_t>(places) + 1);
 
@@ -114,7 +148,7 @@ void RoundPlainText(std::string_view text, std::size_t dot, int places, std::str
     std::int32_t n = v < 0 ? 0 : (v + 5) / 10 * 10;
     out.clear();
     if (n >= Unit[places]) {
-        AppendCarriedInteger(integerPart, out);
+        AppendCarriedInteger(integerPart, wholeText, out);
         out += '.';
         AppendZeros(out, places);
         return;
@@ -218,15 +252,20 @@ bool ReadWholeNumber(std::string_view text, std::int32_t& value) {
     return true;
 }
 
-std::size_t RoundCommonDecimalText(std::string_view text, int places, char* out) {
+std::size_t RoundCommonDecimalText(std::string_view text, int places, char* out,
+                                   RoundingEffect& effect) {
     if (places < 1 || places > 3) return 0;
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    // Find the point and copy what stands before it in one sweep.
-    const char* dot = begin;
-    while (dot < end && (*out++ = *dot) != '.')
-        ++dot;
-    const char* fraction = dot + 1;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    // Copy the sign and the whole digits; blanks or anything else take the
+    // general road, which checks the value's form.
+    char* o = out;
+    if (p < end && (*p == '-' || *p == '+')) *o++ = *p++;
+    while (p < end && static_cast<unsigned char>(*p - '0') <= 9)
+        *o++ = *p++;
+    if (p == end || *p != '.') return 0;
+    *o++ = '.';
+    const char* fraction = p + 1;
     if (fraction >= end) return 0;
     // Only digits may follow the point: an exponent, a second point or a
     // blank takes the general road.
@@ -239,63 +278,44 @@ std::size_t RoundCommonDecimalText(std::string_view text, int places, char* out)
         if (d > 9) return 0;
         v = v * 10 + static_cast<std::int32_t>(d);
     }
-    for (std::size_t i = read; i < digits; ++i)
-        if (static_cast<unsigned char>(fraction[i] - '0') > 9) return 0;
+    bool changed = false;
+    for (std::size_t i = read; i < digits; ++i) {
+        unsigned d = static_cast<unsigned char>(fraction[i] - '0');
+        if (d > 9) return 0;
+        changed = changed || d != 0;
+    }
     static constexpr std::int32_t Scale[] = {1, 10, 100, 1000, 10000};
     v *= Scale[wanted - read];
     std::int32_t kept = (v + 5) / 10;
     if (kept >= Scale[places]) return 0;
 
-    // `out` now stands just after the copied point; kept has `places` digits.
+    std::size_t keptPlaces = static_cast<std::size_t>(places);
+    unsigned first = digits > keptPlaces ? static_cast<unsigned>(fraction[keptPlaces] - '0') : 0;
+    unsigned second =
+        digits > keptPlaces + 1 ? static_cast<unsigned>(fraction[keptPlaces + 1] - '0') : 0;
+    effect = EffectOf(changed || first != 0, first, second, places);
+    // `o` now stands just after the copied point; kept has `places` digits.
     for (int i = places - 1; i >= 0; --i, kept /= 10)
-        out[i] = static_cast<char>('0' + kept % 10);
-    return static_cast<std::size_t>(fraction - begin) + static_cast<std::size_t>(places);
+        o[i] = static_cast<char>('0' + kept % 10);
+    return static_cast<std::size_t>(o - out) + keptPlaces;
 }
 
-std::size_t RoundShortDecimalText(std::string_view text, int places, char* out) {
+std::size_t RoundShortDecimalText(std::string_view text, int places, char* out,
+                                  RoundingEffect& effect) {
+    if (text.size() > ShortTextLength) return 0;
 #if defined(__SSE2__) || defined(_M_X64)
-    std::size_t length = text.size();
-    if (places < 1 || places > 3 || length > 16) return 0;
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
-    std::uint32_t valid = (std::uint32_t{1} << length) - 1;
-    auto dots =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')))) &
-        valid;
-    if (dots == 0) return 0;
-    unsigned dot = static_cast<unsigned>(std::countr_zero(dots));
-    // A byte is a digit when, less '0', it is at most 9 (as an unsigned byte).
-    __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-    __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
-    auto digitBits = static_cast<std::uint32_t>(_mm_movemask_epi8(isDigit));
-    std::uint32_t fraction = valid & ~((std::uint32_t{2} << dot) - 1);
-    if (fraction == 0 || (digitBits & fraction) != fraction) return 0;
-
-    alignas(16) unsigned char digit[32] = {};
-    _mm_store_si128(reinterpret_cast<__m128i*>(digit), _mm_and_si128(values, isDigit));
-    std::int32_t v = 0;
-    for (int i = 1; i <= places + 1; ++i) // past the text the digits read as 0
-        v = v * 10 +
-            ((dot + static_cast<unsigned>(i) < length) ? digit[dot + static_cast<unsigned>(i)] : 0);
-    std::int32_t kept = (v + 5) / 10;
-    static constexpr std::int32_t Unit[] = {0, 10, 100, 1000};
-    if (kept >= Unit[places]) return 0;
-
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-    char* p = out + dot + 1;
     switch (places) {
-    case 3:
-        *p++ = static_cast<char>('0' + kept / 100);
-        [[fallthrough]];
+    case 1:
+        return RoundShortText<1>(text, out, effect);
     case 2:
-        *p++ = static_cast<char>('0' + kept / 10 % 10);
-        [[fallthrough]];
+        return RoundShortText<2>(text, out, effect);
+    case 3:
+        return RoundShortText<3>(text, out, effect);
     default:
-        *p = static_cast<char>('0' + kept % 10);
+        return 0;
     }
-    return dot + 1 + static_cast<std::size_t>(places);
 #else
-    if (text.size() > 16) return 0;
-    return RoundCommonDecimalText(text, places, out);
+    return RoundCommonDecimalText(text, places, out, effect);
 #endif
 }
 
@@ -305,7 +325,8 @@ void RoundDecimalText(std::string_view text, int places, std::string& out) {
         return;
     }
     out.resize(text.size() + 3);
-    if (std::size_t length = RoundCommonDecimalText(text, places, out.data())) {
+    RoundingEffect ignored;
+    if (std::size_t length = RoundCommonDecimalText(text, places, out.data(), ignored)) {
         out.resize(length);
         return;
     }
@@ -321,12 +342,15 @@ void RoundDecimalText(std::string_view text, int places, std::string& out) {
     if (exponent) {
         std::string plain;
         if (ExpandExponent(text, plain)) {
-            RoundPlainText(plain, plain.find('.'), places, out);
+            RoundPlainText(plain, plain.find('.'), places, text, out);
             return;
         }
     }
     if (dot != std::string_view::npos) {
-        RoundPlainText(text, dot, places, out);
+        RoundPlainText(text, dot, places, text, out);
+        // Rounding reads only a few digits; the rest must still make a
+        // number, or "abc.5" and "1.2x" would pass for coordinates.
+        if (!IsDecimalNumber(text)) ThrowNotAnInteger(text);
         return;
     }
     // A whole number written without a point keeps its digits and gains
@@ -335,6 +359,35 @@ void RoundDecimalText(std::string_view text, int places, std::string& out) {
     out.assign(text);
     out += '.';
     AppendZeros(out, places);
+}
+
+void ChangeOfRounding(std::string_view text, int places, std::string& digits) {
+    digits.clear();
+    // Other places leave every text as it is, whatever it holds.
+    if (places < 1 || places > 3) return;
+    std::string plain;
+    if (text.find_first_of("Ee") != std::string_view::npos && ExpandExponent(text, plain))
+        text = plain;
+    std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos) return;
+    std::string_view fraction = text.substr(dot + 1);
+    std::size_t kept = static_cast<std::size_t>(places);
+    if (fraction.size() <= kept) return;
+    std::string_view tail = fraction.substr(kept);
+    std::size_t lastNonZero = tail.find_last_not_of('0');
+    if (lastNonZero == std::string_view::npos) return;
+    tail = tail.substr(0, lastNonZero + 1);
+    digits.assign(kept, '0');
+    if (tail[0] < '5') {
+        digits.append(tail); // rounded down: the dropped digits themselves
+        return;
+    }
+    // Rounded up: one unit of the last kept place less the dropped digits.
+    for (std::size_t i = 0; i + 1 < tail.size(); ++i)
+        digits += static_cast<char>('9' - (tail[i] - '0'));
+    digits += static_cast<char>('0' + 10 - (tail.back() - '0'));
+    std::size_t end = digits.find_last_not_of('0');
+    digits.resize(end + 1);
 }
 
 std::string RoundDecimalText(std::string_view text, int places) {

@@ -18,18 +18,36 @@ std::string RoundDecimalText(std::string_view text, int places);
 // caller that keeps `out` across calls allocates nothing per value).
 void RoundDecimalText(std::string_view text, int places, std::string& out);
 
-// The same for the usual form of a coordinate (digits after one point, and
-// no carry), written straight into `out`, which must have room for
-// text.size() + 3 bytes. Returns the length written, or 0 when the text is
-// not in that form and needs RoundDecimalText. Never throws.
-std::size_t RoundCommonDecimalText(std::string_view text, int places, char* out);
+// What rounding did to a value's number, for the change report.
+struct RoundingEffect {
+    bool Changed = false; // the number differs, not only its trailing zeros
+    // When changed, an upper bound of the change in units of 0.00001: enough
+    // to see at once that most values cannot be the largest change so far.
+    std::uint32_t Bound = 0;
+};
 
-// The same for a text of at most 16 bytes whose storage may be read for 16
+// The same for the usual form of a coordinate (an optional sign, digits, a
+// point and digits, and no carry), written straight into `out`, which must
+// have room for text.size() + 3 bytes. Returns the length written, or 0
+// when the text is not in that form and needs RoundDecimalText. Never throws.
+std::size_t RoundCommonDecimalText(std::string_view text, int places, char* out,
+                                   RoundingEffect& effect);
+
+// The longest text RoundShortDecimalText takes.
+inline constexpr std::size_t ShortTextLength = 32;
+
+// The same for a text of at most 32 bytes whose storage may be read for 40
 // bytes from its start (a line in the reader's buffer, which keeps slack
-// after its data), into `out`, which must have room for 16 bytes. Finds the
+// after its data), into `out`, which must have room for 32 bytes. Finds the
 // point and checks the digits 16 bytes at a time, so that the varying
 // lengths of coordinates cost no mispredicted branches.
-std::size_t RoundShortDecimalText(std::string_view text, int places, char* out);
+std::size_t RoundShortDecimalText(std::string_view text, int places, char* out,
+                                  RoundingEffect& effect);
+
+// The exact change that rounding `text` to `places` makes, as the digits
+// after "0." without trailing zeros ("0049" for 0.0049); empty when the
+// number does not change. `text` must be one that RoundDecimalText takes.
+void ChangeOfRounding(std::string_view text, int places, std::string& digits);
 
 // Reads a whole number the way values are read here: spaces (code 32 only),
 // an optional sign and decimal digits within the signed 32-bit range, or,

@@ -1,12 +1,14 @@
-// An open file that closes itself: the one place that talks to the
-// operating system's file calls.
+// The engine's file layer: the one place that talks to the operating
+// system's file calls. Paths are UTF-8; one source per system implements it.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace tarvilo {
 
+// An open file that closes itself.
 class FileHandle {
   public:
     FileHandle() = default;
@@ -14,15 +16,19 @@ class FileHandle {
     FileHandle& operator=(const FileHandle&) = delete;
     ~FileHandle() { Close(); }
 
-    // An existing file (not a folder), read-only.
+    // An existing file (not a folder), read-only; other programs may go on
+    // reading and writing it.
     bool OpenForReading(const std::string& path);
-    // Created when missing, never truncated here (see TruncateIfRegular).
-    bool OpenForWriting(const std::string& path);
-    bool IsOpen() const { return Fd_ >= 0; }
+    // The process's standard input or output, which Close leaves open.
+    void UseStandardInput();
+    void UseStandardOutput();
+    bool IsOpen() const;
+    // A file on a disk, as opposed to a pipe, a terminal or a device: one
+    // whose reads never wait for more to come.
+    bool IsRegularFile() const;
+
     // True when both handles reach the same file (hard or symbolic link).
     bool SameFileAs(const FileHandle& other) const;
-    // Empties a regular file that holds anything.
-    bool TruncateIfRegular();
 
     // Reads up to `size` bytes; 0 at the end, -1 on a failed read.
     long Read(char* data, std::size_t size);
@@ -32,7 +38,53 @@ class FileHandle {
     bool Close();
 
   private:
-    int Fd_ = -1;
+    friend class OutputFile;
+    // A file descriptor, or a Windows HANDLE; -1 (also Windows' invalid
+    // handle) while closed.
+    std::intptr_t Native_ = -1;
+    bool Borrowed_ = false; // a standard stream: not ours to close
 };
+
+// Where a pass writes. A regular file is written as a new file beside it and
+// put in its place only by Commit, so a failed or interrupted pass never
+// leaves a partial copy under the output's name, and an older output stays
+// whole until the new one is complete. A device or a pipe is written as it
+// stands, since it cannot be replaced.
+class OutputFile {
+  public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    // Removes the new file unless it was committed.
+    ~OutputFile() { Discard(); }
+
+    // Fails, creating and changing nothing, when the output is a folder or
+    // may not be written, when its folder takes no new file, or when the
+    // path reaches `input` itself through any link.
+    bool Open(const std::string& path, const FileHandle& input);
+    void UseStandardOutput() { File_.UseStandardOutput(); }
+
+    FileHandle& File() { return File_; }
+
+    // Closes the file and puts it in the output's place, with the older
+    // output's permission bits. False when closing or replacing failed; the
+    // older output is then as it was.
+    bool Commit();
+    // Closes and removes the new file; the older output stays as it was.
+    void Discard();
+
+    // The name of the new file while it exists, else empty (for tests).
+    const std::string& TemporaryPath() const { return TemporaryPath_; }
+
+  private:
+    FileHandle File_;
+    std::string TemporaryPath_; // the new file, while it is not committed
+    std::string TargetPath_;    // what it replaces
+};
+
+// Removes the new file of the output being written, if any, so that an
+// interrupted program leaves nothing behind. Safe to call from a signal
+// handler; the program is expected to end right after.
+void RemoveUnfinishedOutput();
 
 } // namespace tarvilo

@@ -8,57 +8,234 @@ namespace {
 constexpr char EndOfInputByte = 26; // Ctrl-Z: old DOS tools end text files with it
 } // namespace
 
-bool LineReader::Open(const std::string& path) {
-    Buffer_.assign(BufferSize + Block, '\0');
-    Pos_ = End_ = Block_ = Next_ = Buffer_.data();
+void LineReader::Reset() {
+    Close();
+    for (std::vector<char>& storage : Storage_)
+        storage.assign(2 * BufferSize + Block, '\0');
+    Current_ = 0;
+    Pos_ = End_ = Block_ = Next_ = DataOf(0);
     Mask_ = 0;
-    Exhausted_ = Failed_ = false;
-    if (File_.OpenForReading(path)) return true;
-    Exhausted_ = true;
-    return false;
+    Exhausted_ = Failed_ = LineCut_ = EndedWithoutFeed_ = false;
+    LinesScanned_ = 0;
 }
 
-// Called when the unread bytes hold no line feed: moves them to the front
-// and reads more behind them. A line longer than the buffer grows the
-// buffer, so memory follows the longest line, never the size of the file.
-bool LineReader::Refill() {
-    if (Exhausted_) return false;
-    std::size_t kept = static_cast<std::size_t>(End_ - Pos_);
-    std::size_t offset = static_cast<std::size_t>(Pos_ - Buffer_.data());
-    std::size_t capacity = Buffer_.size() - Block;
-    if (kept == capacity) {
-        capacity *= 2;
-        Buffer_.resize(capacity + Block);
-    }
-    char* data = Buffer_.data();
-    std::memmove(data, data + offset, kept);
-    char* fresh = data + kept;
-    Pos_ = data;
-    End_ = Block_ = Next_ = fresh;
-    Mask_ = 0;
-
-    long n = File_.Read(fresh, capacity - kept);
-    if (n <= 0) {
+bool LineReader::Open(const std::string& path) {
+    Reset();
+    if (!File_.OpenForReading(path)) {
         Exhausted_ = true;
-        Failed_ = n < 0;
         return false;
     }
-    if (char* stop =
-            static_cast<char*>(std::memchr(fresh, EndOfInputByte, static_cast<std::size_t>(n)))) {
-        n = stop - fresh;
-        Exhausted_ = true;
+    Background_ = File_.IsRegularFile();
+    return true;
+}
+
+void LineReader::OpenStandardInput() {
+    Reset();
+    File_.UseStandardInput();
+    // A pipe or a terminal may wait for more: reading it ahead could leave
+    // a thread waiting after the pass has ended.
+    Background_ = false;
+}
+
+void LineReader::Close() {
+    Ahead_.Stop();
+    FillPosted_ = false;
+    File_.Close();
+}
+
+LineReader::Fill LineReader::ReadFill(char* at, std::size_t room) {
+    Fill fill;
+    long n = File_.Read(at, room);
+    if (n <= 0) {
+        fill.Ended = true;
+        fill.Failed = n < 0;
+        return fill;
     }
-    End_ = fresh + n;
-    return n > 0;
+    if (char* stop =
+            static_cast<char*>(std::memchr(at, EndOfInputByte, static_cast<std::size_t>(n)))) {
+        n = stop - at;
+        fill.Ended = true;
+    }
+    fill.Size = static_cast<std::size_t>(n);
+    return fill;
+}
+
+// Called when the unread bytes hold no line feed: moves to the other
+// buffer, carrying them over in front of its data, and has the buffer left
+// filled in the background. A line that does not fit the carry area is cut
+// by the caller.
+LineReader::RefillResult LineReader::Refill() {
+    if (Exhausted_) return RefillResult::Ended;
+    const std::size_t kept = static_cast<std::size_t>(End_ - Pos_);
+    if (kept > BufferSize) return RefillResult::Full;
+    const int next = 1 - Current_;
+    char* data = DataOf(next);
+    Fill fill;
+    if (FillPosted_) {
+        Ahead_.Wait();
+        FillPosted_ = false;
+        fill = Posted_;
+    } else {
+        fill = ReadFill(data, BufferSize);
+    }
+    std::memcpy(data - kept, Pos_, kept);
+    Current_ = next;
+    Pos_ = data - kept;
+    End_ = data + fill.Size;
+    Block_ = Next_ = data;
+    Mask_ = 0;
+    if (fill.Ended) {
+        Exhausted_ = true;
+        Failed_ = fill.Failed;
+    } else if (Background_) {
+        char* free = DataOf(1 - Current_);
+        Ahead_.Post([this, free] { Posted_ = ReadFill(free, BufferSize); });
+        FillPosted_ = true;
+    }
+    return fill.Size == 0 ? RefillResult::Ended : RefillResult::Read;
+}
+
+namespace {
+
+// For a whole 64-byte block, one bit per byte: its line feeds, and those of
+// them that may matter to a copy up to a line "  0": a line feed with no CR
+// before it, which gains one, and one that ends a line in " 0" (CR or not).
+// The three bytes before the block are read too; a caller that cannot vouch
+// for them checks the block's first byte itself.
+void ScanForEntityEnd(const char* block, std::uint64_t& lf, std::uint64_t& wanted) {
+    lf = wanted = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i feed = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_set1_epi8('0'), space = _mm_set1_epi8(' ');
+    for (int i = 0; i < 4; ++i) {
+        const char* p = block + 16 * i;
+        auto at = [p](int offset) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset));
+        };
+        const __m128i b0 = at(0), b1 = at(-1), b2 = at(-2), b3 = at(-3);
+        const __m128i isFeed = _mm_cmpeq_epi8(b0, feed);
+        const __m128i crBefore = _mm_cmpeq_epi8(b1, cr);
+        const __m128i endsInZero =
+            _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(b1, zero), _mm_cmpeq_epi8(b2, space)),
+                         _mm_and_si128(crBefore, _mm_and_si128(_mm_cmpeq_epi8(b2, zero),
+                                                               _mm_cmpeq_epi8(b3, space))));
+        const __m128i matters = _mm_and_si128(
+            isFeed, _mm_or_si128(endsInZero, _mm_cmpeq_epi8(crBefore, _mm_setzero_si128())));
+        lf |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(isFeed))} << (16 * i);
+        wanted |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(matters))} << (16 * i);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        if (block[i] != '\n') continue;
+        const bool crBefore = block[i - 1] == '\r';
+        const char* end = crBefore ? block + i - 1 : block + i;
+        const bool endsInZero = end[-1] == '0' && end[-2] == ' ';
+        lf |= std::uint64_t{1} << i;
+        if (!crBefore || endsInZero) wanted |= std::uint64_t{1} << i;
+    }
+#endif
+}
+
+} // namespace
+
+bool LineReader::CopyThroughEntityEnd(LineWriter& writer) {
+    static constexpr std::string_view EntityEnd = "  0";
+    static constexpr char CrLf[] = {'\r', '\n'};
+    const char* run = Pos_; // lines read, already in output form, not yet written
+    // Takes the line ending at `nl`, giving a bare line feed its CR; true
+    // when it was the entity's end.
+    auto take = [&](const char* nl) {
+        const bool crLf = nl > Pos_ && nl[-1] == '\r';
+        const std::string_view line = TakeLine(nl);
+        if (!crLf) {
+            if (!writer.WriteBytes(run, static_cast<std::size_t>(nl - run)) ||
+                !writer.WriteBytes(CrLf, 2))
+                return false;
+            run = Pos_;
+        }
+        return line == EntityEnd;
+    };
+    // Looks at the line feeds `lf` of `block` that may matter; true when one
+    // ended the entity. Afterwards the lines of `lf` are taken.
+    bool stopped = false;
+    auto scan = [&](const char* block, std::uint64_t lf) {
+        std::uint64_t all, wanted;
+        ScanForEntityEnd(block, all, wanted);
+        wanted &= lf;
+        // A line feed whose look back reaches before the next line's start
+        // saw bytes that are no part of the input: it is looked at anyway.
+        const std::ptrdiff_t unsure = Pos_ - block + 3;
+        if (unsure > 0)
+            wanted |= lf & ((std::uint64_t{1} << std::min<std::ptrdiff_t>(unsure, 63)) - 1);
+        while (wanted != 0) {
+            const unsigned at = static_cast<unsigned>(std::countr_zero(wanted));
+            wanted &= wanted - 1;
+            const std::uint64_t earlier = lf & ((std::uint64_t{1} << at) - 1);
+            if (earlier != 0) Pos_ = block + (63 - std::countl_zero(earlier)) + 1;
+            Block_ = block;
+            Mask_ = lf & ~((std::uint64_t{2} << at) - 1);
+            if (take(block + at)) {
+                stopped = true;
+                return;
+            }
+            if (writer.Failed()) return;
+        }
+        if (lf != 0) Pos_ = block + (63 - std::countl_zero(lf)) + 1;
+        Mask_ = 0;
+    };
+    for (;;) {
+        // The lines not taken yet of the block under way, then whole blocks.
+        if (Mask_ != 0) scan(Block_, Mask_);
+        while (!stopped && !writer.Failed() && End_ - Next_ >= static_cast<std::ptrdiff_t>(Block)) {
+            const char* block = Next_;
+            Next_ = block + Block;
+            const std::uint64_t lf = ScanBlock(block);
+            LinesScanned_ += CountBits(lf);
+            scan(block, lf);
+        }
+        if (stopped) return writer.WriteBytes(run, static_cast<std::size_t>(Pos_ - run));
+        if (writer.Failed()) return false;
+        // The rest of the buffer holds no whole block: its lines one by one.
+        const char* nl;
+        if (NextLineFeed(nl)) {
+            if (take(nl)) return writer.WriteBytes(run, static_cast<std::size_t>(Pos_ - run));
+            if (writer.Failed()) return false;
+            continue;
+        }
+        // No whole line is left: write the run and let the ordinary read take
+        // the line that straddles the refill.
+        if (!writer.WriteBytes(run, static_cast<std::size_t>(Pos_ - run))) return false;
+        std::string_view line;
+        if (!ReadLineSlow(line)) return false;
+        if (LineCut_) {
+            if (!writer.WriteBytes(line.data(), line.size()) || !CopyRestOfLine(writer))
+                return false;
+        } else {
+            if (!writer.WriteLine(line)) return false;
+            if (line == EntityEnd) return true;
+        }
+        run = Pos_;
+    }
 }
 
 bool LineReader::ReadLineSlow(std::string_view& line) {
-    while (Refill()) {
+    for (;;) {
+        RefillResult result = Refill();
         const char* nl;
         if (NextLineFeed(nl)) {
             line = TakeLine(nl);
             return true;
         }
+        if (result == RefillResult::Full) {
+            // One line fills the buffer: hand out all of it but a last CR,
+            // which may yet turn out to be half of a CR LF.
+            const char* end = End_[-1] == '\r' ? End_ - 1 : End_;
+            line = std::string_view(Pos_, static_cast<std::size_t>(end - Pos_));
+            Pos_ = end;
+            LineCut_ = true;
+            return true;
+        }
+        if (result == RefillResult::Ended) break;
     }
     // The input has ended. Whatever follows the last line feed is one last
     // line; a CR there is data, since no line feed follows it.
@@ -66,50 +243,129 @@ bool LineReader::ReadLineSlow(std::string_view& line) {
     line = std::string_view(Pos_, static_cast<std::size_t>(End_ - Pos_));
     Pos_ = Next_ = End_;
     Mask_ = 0;
+    EndedWithoutFeed_ = true;
     return true;
 }
 
-bool LineWriter::Open(const std::string& path) {
-    Failed_ = false;
-    if (!File_.OpenForWriting(path)) return false;
-    Buffer_.resize(BufferSize);
-    Cur_ = Buffer_.data();
-    Limit_ = Cur_ + Buffer_.size();
-    return true;
-}
-
-bool LineWriter::WriteRaw(const char* data, std::size_t size) {
-    if (Failed_) return false;
-    if (!File_.WriteAll(data, size)) {
-        Failed_ = true;
-        // No room left: every later write takes the slow path and is refused.
-        Limit_ = Cur_ = Buffer_.data();
-        return false;
+std::string_view LineReader::Peek(std::size_t size) {
+    size = std::min(size, BufferSize);
+    // Before the first line nothing is scanned yet: the bytes can simply be
+    // added behind those already here.
+    while (!Exhausted_ && static_cast<std::size_t>(End_ - Pos_) < size) {
+        Fill fill =
+            ReadFill(const_cast<char*>(End_), BufferSize - static_cast<std::size_t>(End_ - Pos_));
+        End_ += fill.Size;
+        if (fill.Ended) {
+            Exhausted_ = true;
+            Failed_ = fill.Failed;
+        }
     }
+    return std::string_view(Pos_, std::min(size, static_cast<std::size_t>(End_ - Pos_)));
+}
+
+// Hands the rest of a cut line to `sink` piece by piece, up to its line
+// feed or the end of the input.
+template <class Sink> void LineReader::ConsumeRestOfLine(Sink sink) {
+    LineCut_ = false;
+    for (;;) {
+        const char* nl;
+        if (NextLineFeed(nl)) {
+            const char* end = (nl > Pos_ && nl[-1] == '\r') ? nl - 1 : nl;
+            sink(Pos_, static_cast<std::size_t>(end - Pos_));
+            Pos_ = nl + 1;
+            return;
+        }
+        const char* end = (End_ > Pos_ && End_[-1] == '\r') ? End_ - 1 : End_;
+        sink(Pos_, static_cast<std::size_t>(end - Pos_));
+        Pos_ = end;
+        if (Refill() == RefillResult::Ended) {
+            sink(Pos_, static_cast<std::size_t>(End_ - Pos_)); // a last CR is data
+            Pos_ = Next_ = End_;
+            Mask_ = 0;
+            return;
+        }
+    }
+}
+
+bool LineReader::CopyRestOfLine(LineWriter& writer) {
+    bool written = true;
+    ConsumeRestOfLine([&](const char* data, std::size_t size) {
+        written = written && writer.WriteBytes(data, size);
+    });
+    static constexpr char CrLf[] = {'\r', '\n'};
+    return written && writer.WriteBytes(CrLf, 2);
+}
+
+void LineReader::SkipRestOfLine() {
+    ConsumeRestOfLine([](const char*, std::size_t) {});
+}
+
+bool LineWriter::Open(const std::string& path, const FileHandle& input) {
+    Failed_ = false;
+    if (!Output_.Open(path, input)) return false;
+    StartBuffer(0);
     return true;
 }
 
+void LineWriter::OpenStandardOutput() {
+    Failed_ = false;
+    Output_.UseStandardOutput();
+    StartBuffer(0);
+}
+
+void LineWriter::StartBuffer(int buffer) {
+    Current_ = buffer;
+    Buffers_[buffer].resize(BufferSize);
+    Cur_ = Buffers_[buffer].data();
+    Limit_ = Cur_ + BufferSize;
+}
+
+void LineWriter::MarkFailed() {
+    Failed_ = true;
+    // No room left: every later write takes the slow path and is refused.
+    Limit_ = Cur_ = Buffers_[Current_].data();
+}
+
+// Waits for the write under way, if any, and takes in how it went.
+bool LineWriter::CollectWrite() {
+    if (WritePosted_) {
+        Behind_.Wait();
+        WritePosted_ = false;
+        if (!PostedOk_) MarkFailed();
+    }
+    return !Failed_;
+}
+
+// Hands the full buffer to the worker and goes on in the other one.
 bool LineWriter::Flush() {
-    std::size_t size = static_cast<std::size_t>(Cur_ - Buffer_.data());
-    Cur_ = Buffer_.data();
-    return size == 0 || WriteRaw(Buffer_.data(), size);
+    char* data = Buffers_[Current_].data();
+    std::size_t size = static_cast<std::size_t>(Cur_ - data);
+    if (!CollectWrite()) return false;
+    if (size == 0) return true;
+    Behind_.Post([this, data, size] { PostedOk_ = Output_.File().WriteAll(data, size); });
+    WritePosted_ = true;
+    StartBuffer(1 - Current_);
+    return true;
 }
 
 bool LineWriter::WriteLineSlow(std::string_view line) {
-    if (Failed_ || !File_.IsOpen()) return false;
-    if (!Flush()) return false;
-    if (line.size() + 2 > Buffer_.size()) {
-        static constexpr char CrLf[] = {'\r', '\n'};
-        return WriteRaw(line.data(), line.size()) && WriteRaw(CrLf, 2);
-    }
-    return WriteLine(line);
+    static constexpr char CrLf[] = {'\r', '\n'};
+    return WriteBytesSlow(line.data(), line.size()) && WriteBytesSlow(CrLf, 2);
 }
 
+// Through the buffers piece by piece, so that everything reaches the file
+// in the order it was written.
 bool LineWriter::WriteBytesSlow(const char* data, std::size_t size) {
-    if (Failed_ || !File_.IsOpen()) return false;
-    if (!Flush()) return false;
-    if (size > Buffer_.size()) return WriteRaw(data, size);
-    return WriteBytes(data, size);
+    if (Failed_ || !Output_.File().IsOpen()) return false;
+    while (size > 0) {
+        if (Cur_ == Limit_ && !Flush()) return false;
+        std::size_t n = std::min(size, static_cast<std::size_t>(Limit_ - Cur_));
+        std::memcpy(Cur_, data, n);
+        Cur_ += n;
+        data += n;
+        size -= n;
+    }
+    return true;
 }
 
 bool LineWriter::WriteText(std::string_view text) {
@@ -135,13 +391,29 @@ bool LineWriter::WriteText(std::string_view text) {
     return !Failed_;
 }
 
-bool LineWriter::Close() {
-    if (!File_.IsOpen()) return !Failed_;
-    bool ok = Flush();
-    ok = File_.Close() && ok;
-    if (!ok) Failed_ = true;
+bool LineWriter::Commit() {
+    if (!Output_.File().IsOpen()) return !Failed_;
+    // The last buffer is written here, after the one under way.
+    bool ok = CollectWrite();
+    if (ok) {
+        const char* data = Buffers_[Current_].data();
+        ok = Output_.File().WriteAll(data, static_cast<std::size_t>(Cur_ - data));
+    }
+    Behind_.Stop();
+    ok = ok && Output_.Commit();
+    if (!ok) {
+        Failed_ = true;
+        Output_.Discard();
+    }
     Cur_ = Limit_ = nullptr;
-    return !Failed_;
+    return ok;
+}
+
+void LineWriter::Discard() {
+    Behind_.Stop();
+    WritePosted_ = false;
+    Output_.Discard();
+    Cur_ = Limit_ = nullptr;
 }
 
 } // namespace tarvilo

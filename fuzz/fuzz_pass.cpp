@@ -1,6 +1,7 @@
 // Fuzzes the whole correction pass. The first three bytes choose the
 // options, the rest is the drawing. Besides crashes and hangs it checks
 // properties that must hold for any input whatever:
+//  - a pass stopped by a value leaves no output file;
 //  - every output line stands for one input line, so the output never
 //    outgrows the input by more than a CR LF per line, plus, where values
 //    may be rounded, the digits that rounding may add;
@@ -8,7 +9,8 @@
 //    here independently of the engine;
 //  - the header copy never depends on the options;
 //  - the output and outcome equal those of a model of the whole pass, entity
-//    rules included, written here from the rules alone.
+//    rules included, written here from the rules alone, for drawings read
+//    line by line and for those read as code/value pairs.
 #include "engine/CorrectionPass.h"
 #include "engine/DecimalRounding.h"
 #include "engine/Exception.h"
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -43,15 +46,18 @@ constexpr std::size_t MaxGrowthPerValue = 101 + 3;
 struct ScratchFiles {
     std::string In;
     std::string Out;
+    std::string PlainOut;
     ScratchFiles() {
         const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
         const std::string stem = std::string(dir) + "/tarvilo-fuzz-" + std::to_string(getpid());
         In = stem + ".dxf";
         Out = stem + "_fix.dxf";
+        PlainOut = stem + "_plain.dxf";
     }
     ~ScratchFiles() {
         unlink(In.c_str());
         unlink(Out.c_str());
+        unlink(PlainOut.c_str());
     }
 };
 
@@ -121,15 +127,20 @@ CopyModel ModelCopyOnly(const std::vector<std::string_view>& lines) {
     const std::size_t header = ++i;
     if (n - i < 2) return {FixOutcome::UnexpectedEnd, n, header};
     i += 2;
-    for (;;) {
+    // A section with no entities ends at once.
+    const bool emptySection = lines[i - 2] == "  0" && lines[i - 1] == "ENDSEC";
+    while (!emptySection) {
         while (i < n && lines[i] != "  0")
             ++i;
         if (i == n) return {FixOutcome::UnexpectedEnd, n, header};
         if (++i == n) return {FixOutcome::UnexpectedEnd, n, header};
-        if (lines[i] == "ENDSEC") break;
+        if (lines[i] == "ENDSEC") {
+            ++i;
+            break;
+        }
         ++i; // the next entity's type line is never taken for its end
     }
-    for (++i; i < n; ++i)
+    for (; i < n; ++i)
         if (lines[i] == "EOF") return {FixOutcome::Completed, i + 1, header};
     return {FixOutcome::Completed, n, header};
 }
@@ -189,7 +200,9 @@ class PassModel {
             }
             head.push_back(line);
         }
-        for (;;) {
+        const bool emptySection = head[0] == "  0" && head[1] == "ENDSEC";
+        if (emptySection) Write(head);
+        while (!emptySection) {
             const std::string_view type = head.back();
             bool ended;
             if (type == "LWPOLYLINE" && Options_.FixPolylines)
@@ -231,6 +244,7 @@ class PassModel {
     }
 
     bool Polyline(Head head) {
+        const std::size_t typeEnd = head.size();
         std::string_view line;
         do {
             if (!Next(line)) {
@@ -238,6 +252,15 @@ class PassModel {
                 return false;
             }
             head.push_back(line);
+            if (line == "  0") {
+                // No flag: an open polyline, whose lines get the body's rounding.
+                for (std::size_t k = 0; k < head.size(); ++k) {
+                    Write(head[k]);
+                    if (k >= typeEnd && IsPolylineCode(head[k]) && k + 1 < head.size())
+                        Write(tarvilo::RoundDecimalText(head[++k], Options_.PolylinePlaces));
+                }
+                return true;
+            }
         } while (line != " 70");
         if (!Next(line)) {
             Write(head);
@@ -251,8 +274,14 @@ class PassModel {
             return false;
         }
         Write(head);
-        static constexpr std::array<std::string_view, 3> Codes = {" 10", " 20", " 43"};
-        return Body(Codes, Options_.PolylinePlaces);
+        return Body(PolylineCodes, Options_.PolylinePlaces);
+    }
+
+    static constexpr std::array<std::string_view, 3> PolylineCodes = {" 10", " 20", " 43"};
+    static bool IsPolylineCode(std::string_view line) {
+        for (auto code : PolylineCodes)
+            if (line == code) return true;
+        return false;
     }
 
     template <std::size_t N> bool Body(const std::array<std::string_view, N>& codes, int places) {
@@ -276,6 +305,231 @@ class PassModel {
     std::size_t Pos_ = 0;
 };
 
+// A group code line as drawings that do not right-justify their codes
+// write it: an integer among blanks. -1000000 when it is none.
+constexpr int NoInteger = -1000000;
+int IntegerCode(std::string_view line) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+        line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+        line.remove_suffix(1);
+    bool negative = false;
+    if (!line.empty() && (line[0] == '-' || line[0] == '+')) {
+        negative = line[0] == '-';
+        line.remove_prefix(1);
+    }
+    if (line.empty() || line.size() > 9) return NoInteger;
+    int value = 0;
+    for (char c : line) {
+        if (c < '0' || c > '9') return NoInteger;
+        value = value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
+}
+
+// Whether the drawing is read as pairs: the line before its first line
+// "SECTION" is there and is not "  0".
+bool WrittenAsPairs(const std::vector<std::string_view>& lines) {
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (lines[k] == "SECTION") return k > 0 && lines[k - 1] != "  0";
+    return false;
+}
+
+// The whole pass for a drawing read as pairs, from the rules alone: every
+// other line is a code line, which must be an integer; the line after it is
+// its value and is never looked at as a code.
+class PairPassModel {
+  public:
+    PairPassModel(const std::vector<std::string_view>& lines, const FixOptions& options)
+        : Lines_(lines), Options_(options) {}
+
+    FixOutcome Run() {
+        try {
+            return Walk();
+        } catch (const tarvilo::EConvertError&) {
+            ConversionError = true;
+            return FixOutcome::Completed;
+        } catch (BadCodeLine) {
+            return FixOutcome::BadGroupCode;
+        }
+    }
+
+    std::string Output;
+    bool ConversionError = false;
+
+  private:
+    struct BadCodeLine {};
+    using Head = std::vector<std::string_view>;
+
+    bool Next(std::string_view& line) {
+        if (Pos_ == Lines_.size()) return false;
+        line = Lines_[Pos_++];
+        return true;
+    }
+    // The next line as a code line.
+    bool NextCode(std::string_view& line, int& code) {
+        if (!Next(line)) return false;
+        code = IntegerCode(line);
+        if (code == NoInteger) throw BadCodeLine{};
+        return true;
+    }
+    void Write(std::string_view line) {
+        Output += line;
+        Output += "\r\n";
+    }
+    void Write(const Head& head) {
+        for (auto line : head)
+            Write(line);
+    }
+
+    FixOutcome Walk() {
+        std::string_view code, value;
+        int number = 0;
+        bool sectionOpened = false;
+        for (;;) {
+            if (!NextCode(code, number)) return FixOutcome::NoEntitiesSection;
+            Write(code);
+            if (!Next(value)) return FixOutcome::NoEntitiesSection;
+            Write(value);
+            if (number == 0 && value == "EOF") return FixOutcome::NoEntitiesSection;
+            if (sectionOpened && number == 2 && value == "ENTITIES") break;
+            sectionOpened = number == 0 && value == "SECTION";
+        }
+        Head head;
+        std::string_view line;
+        int first = 0;
+        if (!NextCode(line, first)) return FixOutcome::UnexpectedEnd;
+        head.push_back(line);
+        if (!Next(line)) {
+            Write(head);
+            return FixOutcome::UnexpectedEnd;
+        }
+        head.push_back(line);
+        if (first == 0 && line == "ENDSEC") {
+            Write(head);
+            return Tail();
+        }
+        for (;;) {
+            const std::string_view type = head.back();
+            bool ended;
+            if (type == "LWPOLYLINE" && Options_.FixPolylines)
+                ended = Polyline(head);
+            else if (type == "LINE" && Options_.FixLines)
+                ended = Line(head);
+            else
+                ended = Copy(head);
+            if (!ended || !Next(line)) return FixOutcome::UnexpectedEnd;
+            if (line == "ENDSEC") {
+                Write(line);
+                break;
+            }
+            head = {line};
+        }
+        return Tail();
+    }
+
+    FixOutcome Tail() {
+        std::string_view code, value;
+        int number = 0;
+        while (NextCode(code, number)) {
+            Write(code);
+            if (!Next(value)) break;
+            Write(value);
+            if (number == 0 && value == "EOF") break;
+        }
+        return FixOutcome::Completed;
+    }
+
+    // Each handler returns false when the input ends before its code 0.
+    bool Copy(const Head& head) {
+        Write(head);
+        std::string_view line;
+        int code = 0;
+        while (NextCode(line, code)) {
+            Write(line);
+            if (code == 0) return true;
+            if (!Next(line)) return false;
+            Write(line);
+        }
+        return false;
+    }
+
+    bool Line(const Head& head) {
+        Write(head);
+        return Body({10, 20, 30, 11, 21, 31}, Options_.LinePlaces);
+    }
+
+    bool Polyline(Head head) {
+        const std::size_t typeEnd = head.size();
+        std::string_view line;
+        int code = 0;
+        for (;;) {
+            if (!NextCode(line, code)) {
+                Write(head);
+                return false;
+            }
+            head.push_back(line);
+            if (code == 0) {
+                // No flag: an open polyline, rounded after its type.
+                for (std::size_t k = 0; k < head.size(); ++k) {
+                    Write(head[k]);
+                    if (k >= typeEnd && (k - typeEnd) % 2 == 0 && IsPolylineCode(head[k]) &&
+                        k + 1 < head.size())
+                        Write(tarvilo::RoundDecimalText(head[++k], Options_.PolylinePlaces));
+                }
+                return true;
+            }
+            if (!Next(line)) {
+                Write(head);
+                return false;
+            }
+            head.push_back(line);
+            if (code == 70) break;
+        }
+        if (Trimmed(head.back()) == "1" && Options_.DeleteClosed) {
+            if (IntegerCode(head.front()) == 0) Write(head.front());
+            while (NextCode(line, code)) {
+                if (code == 0) return true;
+                if (!Next(line)) return false;
+            }
+            return false;
+        }
+        Write(head);
+        return Body({10, 20, 43}, Options_.PolylinePlaces);
+    }
+
+    bool Body(std::initializer_list<int> codes, int places) {
+        std::string_view line;
+        int code = 0;
+        while (NextCode(line, code)) {
+            Write(line);
+            if (code == 0) return true;
+            if (!Next(line)) return false;
+            bool round = false;
+            for (int c : codes)
+                round = round || c == code;
+            Write(round ? tarvilo::RoundDecimalText(line, places) : std::string(line));
+        }
+        return false;
+    }
+
+    static bool IsPolylineCode(std::string_view line) {
+        const int code = IntegerCode(line);
+        return code == 10 || code == 20 || code == 43;
+    }
+    static std::string_view Trimmed(std::string_view text) {
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+            text.remove_prefix(1);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+            text.remove_suffix(1);
+        return text;
+    }
+
+    const std::vector<std::string_view>& Lines_;
+    const FixOptions& Options_;
+    std::size_t Pos_ = 0;
+};
+
 std::string JoinCrLf(const std::vector<std::string_view>& lines, std::size_t count) {
     std::string text;
     for (std::size_t k = 0; k < count; ++k) {
@@ -285,12 +539,12 @@ std::string JoinCrLf(const std::vector<std::string_view>& lines, std::size_t cou
     return text;
 }
 
+// Whether a line may be the code of a value that gets rounded, in either
+// reading.
 bool IsRoundingCode(std::string_view line) {
-    static constexpr std::array<std::string_view, 7> Codes = {" 10", " 20", " 30", " 11",
-                                                              " 21", " 31", " 43"};
-    for (auto code : Codes)
-        if (line == code) return true;
-    return false;
+    const int code = IntegerCode(line);
+    return code == 10 || code == 20 || code == 30 || code == 11 || code == 21 || code == 31 ||
+           code == 43;
 }
 
 bool RoundsAnything(const FixOptions& o) {
@@ -314,19 +568,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static ScratchFiles files;
     WriteFile(files.In, data, size);
+    unlink(files.Out.c_str());
 
     bool converted = true;
     FixOutcome outcome{};
+    tarvilo::FixReport report;
     try {
-        outcome = tarvilo::RunCorrectionPass(files.In, files.Out, options);
+        outcome = tarvilo::RunCorrectionPass(files.In, files.Out, options, report);
     } catch (const tarvilo::EConvertError&) {
         converted = false;
     }
-    const std::string output = ReadFile(files.Out);
+    // The loops that look at whole blocks must do what the line-by-line
+    // ones do, to the byte and to the count.
+    unlink(files.PlainOut.c_str());
+    bool plainConverted = true;
+    FixOutcome plainOutcome{};
+    tarvilo::FixReport plainReport;
+    try {
+        plainOutcome =
+            tarvilo::RunPlainCorrectionPass(files.In, files.PlainOut, options, plainReport);
+    } catch (const tarvilo::EConvertError&) {
+        plainConverted = false;
+    }
+    if (converted != plainConverted || (converted && outcome != plainOutcome))
+        Fail("the block-wise pass ends otherwise than the plain one");
+    if (converted && (tarvilo::SummaryText(report) != tarvilo::SummaryText(plainReport) ||
+                      report.BadCodeLine != plainReport.BadCodeLine))
+        Fail("the block-wise pass counts otherwise than the plain one");
+    if ((access(files.Out.c_str(), F_OK) == 0) != (access(files.PlainOut.c_str(), F_OK) == 0) ||
+        (access(files.Out.c_str(), F_OK) == 0 && ReadFile(files.Out) != ReadFile(files.PlainOut)))
+        Fail("the block-wise pass writes otherwise than the plain one");
+    // Only a pass that read its input to the end leaves an output.
+    const bool written = converted && (outcome == FixOutcome::Completed ||
+                                       outcome == FixOutcome::NoEntitiesSection ||
+                                       outcome == FixOutcome::UnexpectedEnd);
+    if (!written && access(files.Out.c_str(), F_OK) == 0)
+        Fail("a pass that stopped early left an output");
+    const std::string output = written ? ReadFile(files.Out) : std::string();
 
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const auto lines = SplitLines(input);
-    const CopyModel model = ModelCopyOnly(lines);
 
     // Every output line ends in CR LF and none comes from nowhere.
     std::size_t outputLines = 0;
@@ -347,26 +628,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (RoundsAnything(options)) bound += values * MaxGrowthPerValue;
     if (output.size() > bound) Fail("the output outgrew the input");
 
-    // The header copy knows nothing of the options.
-    const std::string header = JoinCrLf(lines, model.HeaderLines);
-    if (output.compare(0, header.size(), header) != 0) Fail("the header was not copied as read");
-    if (model.Outcome == FixOutcome::NoEntitiesSection) {
-        if (!converted || outcome != FixOutcome::NoEntitiesSection)
-            Fail("a drawing without an entity section was not reported so");
-        if (output != header) Fail("the output of a drawing without entities differs");
+    FixOutcome modelled;
+    bool modelConversionError;
+    std::string modelOutput;
+    if (WrittenAsPairs(lines)) {
+        PairPassModel full(lines, options);
+        modelled = full.Run();
+        modelConversionError = full.ConversionError;
+        modelOutput = full.Output;
+    } else {
+        const CopyModel model = ModelCopyOnly(lines);
+        // The header copy knows nothing of the options.
+        const std::string header = JoinCrLf(lines, model.HeaderLines);
+        if (converted && output.compare(0, header.size(), header) != 0)
+            Fail("the header was not copied as read");
+        if (model.Outcome == FixOutcome::NoEntitiesSection) {
+            if (!converted || outcome != FixOutcome::NoEntitiesSection)
+                Fail("a drawing without an entity section was not reported so");
+            if (output != header) Fail("the output of a drawing without entities differs");
+        }
+        if (!options.FixPolylines && !options.FixLines) {
+            if (!converted) Fail("a conversion error with both fixes off");
+            if (outcome != model.Outcome) Fail("with both fixes off: unexpected outcome");
+            if (output != JoinCrLf(lines, model.Lines)) Fail("with both fixes off: output differs");
+        }
+        PassModel full(lines, options);
+        modelled = full.Run();
+        modelConversionError = full.ConversionError;
+        modelOutput = full.Output;
     }
-
-    if (!options.FixPolylines && !options.FixLines) {
-        if (!converted) Fail("a conversion error with both fixes off");
-        if (outcome != model.Outcome) Fail("with both fixes off: unexpected outcome");
-        if (output != JoinCrLf(lines, model.Lines)) Fail("with both fixes off: output differs");
-    }
-
-    PassModel full(lines, options);
-    const FixOutcome modelled = full.Run();
-    if (full.ConversionError != !converted)
+    if (modelConversionError != !converted)
         Fail("the conversion error is not where the rules put it");
     if (converted && outcome != modelled) Fail("the outcome differs from the model of the rules");
-    if (output != full.Output) Fail("the output differs from the model of the rules");
+    if (written && output != modelOutput) Fail("the output differs from the model of the rules");
     return 0;
 }

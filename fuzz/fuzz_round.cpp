@@ -7,7 +7,8 @@
 //  - for the number forms the tool defines (plain decimals, whole numbers,
 //    exponent notation) the result equals an arithmetic rounding, halves
 //    away from zero, done here on digit strings so that no length of number
-//    can overflow it.
+//    can overflow it;
+//  - every other text is a conversion error.
 #include "engine/DecimalRounding.h"
 #include "engine/Exception.h"
 
@@ -83,15 +84,6 @@ std::string Increment(std::string digits) {
     return "1" + digits;
 }
 
-bool FitsInt32(std::string_view digits, bool negative) {
-    digits = StripZeros(digits);
-    if (digits.size() > 10) return false;
-    std::uint64_t value = 0;
-    for (char c : digits)
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    return value <= (negative ? 2147483648ULL : 2147483647ULL);
-}
-
 // What the model expects: a text, or a conversion error naming a text.
 struct Expectation {
     bool Error;
@@ -116,8 +108,9 @@ Expectation RoundPlain(std::string_view spaces, char sign, std::string_view whol
     integerPart += whole;
 
     if (StripZeros(newWhole) == StripZeros(whole)) return {false, integerPart + "." + newFraction};
-    // The carry rewrites the integer, which must then read as a 32-bit whole number.
-    if (whole.empty() || !FitsInt32(whole, sign == '-')) return {true, integerPart};
+    // The carry rewrites the integer, which must then read as a whole number
+    // of any length.
+    if (whole.empty()) return {true, integerPart};
     std::string carried = sign == '-' ? "-" : "";
     carried += StripZeros(newWhole);
     return {false, carried + "." + newFraction};
@@ -229,7 +222,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Fail("the result does not end in '.' and exactly P digits", text, places);
     }
 
-    if (const auto expected = Model(text, places)) {
+    const auto expected = Model(text, places);
+    if (!expected && !error) Fail("a text that is no number was rounded", text, places, result);
+    if (expected) {
         if (expected->Error) {
             const std::string message = "'" + expected->Text + "' is not a valid integer value";
             if (!error) Fail("expected a conversion error", text, places, result, message);

@@ -38,6 +38,7 @@ TEST(CliTest, OptionsReachThePass) {
         ScratchDir dir;
         WriteFile(dir.Path("plan.dxf"), Drawing);
         std::vector<std::string> arguments = c.Arguments;
+        arguments.push_back("--quiet");
         arguments.push_back(dir.Path("plan.dxf"));
         ProcessResult run = RunCli(arguments);
         EXPECT_EQ(run.ExitStatus, 0) << c.Expected << run.Stderr;
@@ -52,7 +53,7 @@ TEST(CliTest, EachInputIsReportedAndAFailureDoesNotStopTheRest) {
     WriteFile(dir.Path("good.dxf"), Drawing);
     WriteFile(dir.Path("bad.dxf"), "ENTITIES\n  0\nLWPOLYLINE\n 70\n     0\n 10\n1.2.3\n  0\n");
     WriteFile(dir.Path("header.dxf"), "  0\nEOF\n");
-    ProcessResult run = RunCli({dir.Path("bad.dxf"), dir.Path("missing.dxf"),
+    ProcessResult run = RunCli({"-q", dir.Path("bad.dxf"), dir.Path("missing.dxf"),
                                 dir.Path("header.dxf"), dir.Path("good.dxf")});
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_EQ(run.Stdout, dir.Path("good.dxf") + ": Завершено успешно\n");
@@ -65,12 +66,12 @@ TEST(CliTest, EachInputIsReportedAndAFailureDoesNotStopTheRest) {
 TEST(CliTest, OutputOptionWritesWhereItIsTold) {
     ScratchDir dir;
     WriteFile(dir.Path("plan.dxf"), Drawing);
-    ProcessResult run = RunCli({"-o", dir.Path("elsewhere.dxf"), dir.Path("plan.dxf")});
+    ProcessResult run = RunCli({"-q", "-o", dir.Path("elsewhere.dxf"), dir.Path("plan.dxf")});
     EXPECT_EQ(run.ExitStatus, 0) << run.Stderr;
     EXPECT_TRUE(fs::exists(dir.Path("elsewhere.dxf")));
     EXPECT_FALSE(fs::exists(dir.Path("plan_fix.dxf")));
     // The output is never the input, however it is reached.
-    run = RunCli({"-o", dir.Path("plan.dxf"), dir.Path("plan.dxf")});
+    run = RunCli({"-q", "-o", dir.Path("plan.dxf"), dir.Path("plan.dxf")});
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_EQ(run.Stderr, dir.Path("plan.dxf") + ": Ошибка открытия файла DXF для записи\n");
     EXPECT_EQ(ReadFile(dir.Path("plan.dxf")), Drawing);
@@ -81,7 +82,8 @@ TEST(CliTest, UsageErrorsExitWithTwoAndAHint) {
     for (const Arguments& arguments :
          {Arguments{}, Arguments{"--frobnicate", "a.dxf"}, Arguments{"--polylines", "4", "a.dxf"},
           Arguments{"--lines", "0", "a.dxf"}, Arguments{"--polylines"},
-          Arguments{"-o", "out.dxf", "a.dxf", "b.dxf"}, Arguments{"--keep-closed=1", "a.dxf"}}) {
+          Arguments{"-o", "out.dxf", "a.dxf", "b.dxf"}, Arguments{"--keep-closed=1", "a.dxf"},
+          Arguments{"--report", "xml", "a.dxf"}, Arguments{"--quiet=yes", "a.dxf"}}) {
         ProcessResult run = RunCli(arguments);
         std::string shown = arguments.empty() ? "(none)" : arguments[0];
         EXPECT_EQ(run.ExitStatus, 2) << shown;
@@ -97,10 +99,105 @@ TEST(CliTest, UsageErrorsExitWithTwoAndAHint) {
     EXPECT_EQ(version.Stdout.rfind("tarvilo-cli ", 0), 0u);
 }
 
+// After its status line, each input gets one line that says what changed,
+// and a warning when its numbers are not millimetres.
+TEST(CliTest, TellsWhatEachCopyChanged) {
+    ScratchDir dir;
+    WriteFile(dir.Path("plan.dxf"), Drawing);
+    WriteFile(dir.Path("inches.dxf"), "  9\n$INSUNITS\n 70\n     1\n" + Drawing);
+    ProcessResult run = RunCli({"--lines", "3", dir.Path("plan.dxf"), dir.Path("inches.dxf")});
+    EXPECT_EQ(run.ExitStatus, 0) << run.Stderr;
+    const std::string summary = ": 2 values rounded (largest change 0.00456), 1 closed "
+                                "polyline removed; entities: 2 LWPOLYLINE, 1 LINE, 0 other\n";
+    EXPECT_EQ(run.Stdout, dir.Path("plan.dxf") + ": Завершено успешно\n" + dir.Path("plan.dxf") +
+                              summary + dir.Path("inches.dxf") + ": Завершено успешно\n" +
+                              dir.Path("inches.dxf") + summary);
+    EXPECT_EQ(run.Stderr, dir.Path("inches.dxf") +
+                              ": warning: the drawing's units are inches ($INSUNITS 1), not "
+                              "millimetres: the places round inches\n");
+
+    // For scripts: one JSON object a line, and nothing else on standard output.
+    run = RunCli({"--report", "json", dir.Path("inches.dxf"), dir.Path("missing.dxf")});
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(run.Stdout,
+              "{\"input\":\"" + dir.Path("inches.dxf") + "\",\"output\":\"" +
+                  dir.Path("inches_fix.dxf") +
+                  "\",\"outcome\":\"Completed\",\"status\":\"Завершено успешно\","
+                  "\"polylines\":2,\"lines\":1,\"otherEntities\":0,\"valuesRounded\":1,"
+                  "\"valuesExact\":0,\"largestChange\":\"0.00456\",\"closedRemoved\":1,"
+                  "\"polylinesWithoutFlag\":0,\"units\":\"inches\",\"unitsCode\":1,"
+                  "\"reading\":\"lines\"}\n"
+                  "{\"input\":\"" +
+                  dir.Path("missing.dxf") + "\",\"output\":\"" + dir.Path("missing_fix.dxf") +
+                  "\",\"outcome\":\"InputOpenFailed\",\"status\":\"Ошибка открытия файла "
+                  "DXF для чтения\"}\n");
+}
+
+// "-" is the standard input or output; when the drawing goes to standard
+// output, every status and report line goes to standard error.
+TEST(CliTest, StandardStreamsCarryTheDrawing) {
+    ScratchDir dir;
+    WriteFile(dir.Path("plan.dxf"), Drawing);
+    const std::string corrected =
+        WithCrLf("ENTITIES\n  0\nLWPOLYLINE\n 70\n     0\n 10\n1.23\n  0\nLINE\n 10\n1.23456\n"
+                 "  0\nENDSEC\n  0\nEOF\n");
+    struct Case {
+        std::vector<std::string> Arguments;
+        std::string StandardInput;
+        std::string Name; // as the status lines give the input
+    } cases[] = {
+        {{"-q", "-o", "-", "-"}, Drawing, "-"},
+        {{"-q", "-"}, Drawing, "-"},
+        {{"-q", "-o", "-", dir.Path("plan.dxf")}, "", dir.Path("plan.dxf")},
+    };
+    for (const Case& c : cases) {
+        ProcessResult run = RunCli(c.Arguments, c.StandardInput);
+        EXPECT_EQ(run.ExitStatus, 0) << run.Stderr;
+        EXPECT_EQ(run.Stdout, corrected);
+        EXPECT_EQ(run.Stderr, c.Name + ": Завершено успешно\n");
+    }
+    ProcessResult json = RunCli({"--report", "json", "-o", "-", "-"}, Drawing);
+    EXPECT_EQ(json.Stdout, corrected);
+    EXPECT_EQ(json.Stderr.rfind("{\"input\":\"-\",\"output\":\"-\",\"outcome\":\"Completed\"", 0),
+              0u)
+        << json.Stderr;
+    EXPECT_FALSE(fs::exists("_fix.dxf"));
+}
+
+// Two inputs that would share an output: the second would overwrite the
+// first one's copy, so it is refused.
+TEST(CliTest, ASecondInputForTheSameOutputIsRefused) {
+    ScratchDir dir;
+    WriteFile(dir.Path("plan.dxf"), Drawing);
+    WriteFile(dir.Path("plan.bak"), "ENTITIES\n  0\nENDSEC\n  0\nEOF\n");
+    ProcessResult run = RunCli({"-q", dir.Path("plan.dxf"), dir.Path("plan.bak")});
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(run.Stdout, dir.Path("plan.dxf") + ": Завершено успешно\n");
+    EXPECT_EQ(run.Stderr, dir.Path("plan.bak") + ": not corrected: its output " +
+                              dir.Path("plan_fix.dxf") + " is already that of " +
+                              dir.Path("plan.dxf") + "\n");
+    EXPECT_NE(ReadFile(dir.Path("plan_fix.dxf")).find("LWPOLYLINE"), std::string::npos);
+}
+
+// Names and values are printed whole and on one line, control bytes and
+// all, so a status line can always be told from the next.
+TEST(CliTest, ControlBytesArePrintedEscaped) {
+    ScratchDir dir;
+    const std::string oddName = dir.Path("a\nb\tc.dxf");
+    WriteFile(dir.Path("nul.dxf"), std::string("ENTITIES\n  0\nLINE\n 10\n1.5\t\n  0\n"));
+    ProcessResult run = RunCli({"-q", "--lines", "2", oddName, dir.Path("nul.dxf")});
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(run.Stderr, dir.Path("a\\nb\\tc.dxf") + ": Ошибка открытия файла DXF для чтения\n" +
+                              dir.Path("nul.dxf") + ": '5\\t0' is not a valid integer value.\n");
+    run = RunCli({"-q", std::string("\x01\xff.dxf")});
+    EXPECT_EQ(run.Stderr, "\\x01\\xFF.dxf: Ошибка открытия файла DXF для чтения\n");
+}
+
 // Real drawings with every fix off: the copy is the drawing with CR LF line
 // ends, up to its final EOF line. A drawing whose group codes are not
-// right-justified has no "  0" line to end an entity, and is reported as
-// ending inside its entity section, still copied whole.
+// right-justified is read as code/value pairs and completes too; one that
+// switches form after its start has no "  0" line to end an entity, and is
+// reported as ending inside its entity section, still copied whole.
 TEST(CliTest, CorpusDrawingsPassThroughUnchangedWithFixesOff) {
     fs::path corpus = TARVILO_CORPUS_DIR;
     if (!fs::is_directory(corpus)) GTEST_SKIP() << "no drawings at " << corpus;
@@ -111,7 +208,8 @@ TEST(CliTest, CorpusDrawingsPassThroughUnchangedWithFixesOff) {
         ScratchDir dir;
         std::string original = ReadFile(entry.path().string());
         std::string expected;
-        bool inEntities = false, entityEndSeen = false;
+        bool inEntities = false, entityEndSeen = false, pairs = false, sectionSeen = false;
+        std::string_view previous;
         std::string_view rest = original;
         for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos;
              rest.remove_prefix(nl + 1)) {
@@ -121,11 +219,14 @@ TEST(CliTest, CorpusDrawingsPassThroughUnchangedWithFixesOff) {
             expected += "\r\n";
             entityEndSeen = entityEndSeen || (inEntities && line == "  0");
             inEntities = inEntities || line == "ENTITIES";
+            if (line == "SECTION" && !sectionSeen) pairs = previous != "  0";
+            sectionSeen = sectionSeen || line == "SECTION";
+            previous = line;
         }
         std::string input = entry.path().string();
         ProcessResult run =
-            RunCli({"--no-polylines", "--no-lines", "-o", dir.Path("out.dxf"), input});
-        if (entityEndSeen) {
+            RunCli({"-q", "--no-polylines", "--no-lines", "-o", dir.Path("out.dxf"), input});
+        if (entityEndSeen || pairs) {
             EXPECT_EQ(run.ExitStatus, 0) << input << run.Stderr;
         } else {
             EXPECT_EQ(run.Stderr, input + ": Файл DXF обрывается до конца секции ENTITIES\n");

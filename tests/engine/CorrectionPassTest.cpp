@@ -1,9 +1,11 @@
 #include "engine/CorrectionPass.h"
 #include "TestSupport.h"
+#include "engine/LineIO.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvilo {
@@ -35,23 +37,24 @@ TEST(CorrectionPassTest, OpeningFailuresAreReportedAndNeverHarmTheInput) {
     std::string output = dir.Path("plan_fix.dxf");
     WriteFile(input, Drawing);
 
-    // A missing input empties an older output and leaves it there.
+    // An input that cannot be opened creates and changes nothing, whatever
+    // the output is.
     WriteFile(output, "older copy");
-    EXPECT_EQ(RunCorrectionPass(dir.Path("missing.dxf"), output, {}), FixOutcome::InputOpenFailed);
-    EXPECT_TRUE(fs::exists(output));
-    EXPECT_EQ(ReadFile(output), "");
-
-    // A folder is not a drawing.
     fs::create_directory(dir.Path("folder.dxf"));
-    EXPECT_EQ(RunCorrectionPass(dir.Path("folder.dxf"), output, {}), FixOutcome::InputOpenFailed);
-    EXPECT_EQ(RunCorrectionPass("", output, {}), FixOutcome::InputOpenFailed);
-
-    // An output that cannot be opened wins over a missing input.
-    for (const std::string& badOutput : {dir.Path("folder.dxf"), dir.Path("no/such/folder.dxf")}) {
-        EXPECT_EQ(RunCorrectionPass(input, badOutput, {}), FixOutcome::OutputOpenFailed);
-        EXPECT_EQ(RunCorrectionPass(dir.Path("missing.dxf"), badOutput, {}),
-                  FixOutcome::OutputOpenFailed);
+    for (const std::string& badInput :
+         {dir.Path("missing.dxf"), dir.Path("folder.dxf"), std::string()}) {
+        for (const std::string& anyOutput :
+             {output, dir.Path("new_fix.dxf"), dir.Path("folder.dxf"), dir.Path("no/such.dxf")})
+            EXPECT_EQ(RunCorrectionPass(badInput, anyOutput, {}), FixOutcome::InputOpenFailed)
+                << badInput << " -> " << anyOutput;
     }
+    EXPECT_EQ(ReadFile(output), "older copy");
+    EXPECT_FALSE(fs::exists(dir.Path("new_fix.dxf")));
+
+    // An output that is a folder, or whose folder is missing, is refused
+    // before anything is read.
+    for (const std::string& badOutput : {dir.Path("folder.dxf"), dir.Path("no/such/folder.dxf")})
+        EXPECT_EQ(RunCorrectionPass(input, badOutput, {}), FixOutcome::OutputOpenFailed);
 
     // An output path that reaches the input through a link must not empty it.
     fs::create_symlink(input, dir.Path("symlink.dxf"));
@@ -60,6 +63,7 @@ TEST(CorrectionPassTest, OpeningFailuresAreReportedAndNeverHarmTheInput) {
     EXPECT_EQ(RunCorrectionPass(input, dir.Path("hardlink.dxf"), {}), FixOutcome::OutputOpenFailed);
     EXPECT_EQ(RunCorrectionPass(input, input, {}), FixOutcome::OutputOpenFailed);
     EXPECT_EQ(ReadFile(input), Drawing);
+    EXPECT_EQ(test::FilesIn(dir.Path()), 5u) << "a scratch file was left";
 }
 
 TEST(CorrectionPassTest, WithFixesOffTheCopyIsTheInputWithCrLfUpToEof) {
@@ -96,14 +100,15 @@ TEST(CorrectionPassTest, TheFirstMarkersFoundDecide) {
          FixOutcome::Completed,
          "  8\nENTITIES\n  0\nLAYER\n  0\nENDSEC\n  0\nLWPOLYLINE\n 70\n     1\n 10\n1.2345\n  "
          "0\nEOF\n"},
-        // An empty section: ENDSEC is taken as a type, and the loop works on
-        // through the next section to an ENDSEC that follows a "  0".
+        // A section with no entities ends at its ENDSEC; what follows is tail.
         {"empty section",
          "ENTITIES\n  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS\n  0\nLINE\n 10\n1.23456\n"
          "  0\nENDSEC\n  0\nEOF\n",
          FixOutcome::Completed,
-         "ENTITIES\n  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS\n  0\nLINE\n 10\n1.235\n  0\nENDSEC\n  "
-         "0\nEOF\n"},
+         "ENTITIES\n  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS\n  0\nLINE\n 10\n1.23456\n  "
+         "0\nENDSEC\n  0\nEOF\n"},
+        {"empty section, nothing after it", "ENTITIES\n  0\nENDSEC\n  0\nEOF\n",
+         FixOutcome::Completed, "ENTITIES\n  0\nENDSEC\n  0\nEOF\n"},
         // A value "  0" ends a copied entity; the next line is a type.
         {"value line reads '  0'",
          "ENTITIES\n  0\nTEXT\n  1\n  0\nLINE\n 10\n1.23456\n  0\nENDSEC\nEOF\n",
@@ -136,8 +141,8 @@ TEST(CorrectionPassTest, InputThatEndsInsideTheEntitySectionIsReportedWithNothin
         {"at the entity start", "ENTITIES\n  0", "ENTITIES\n  0\n"},
         {"inside a copied entity", "ENTITIES\n  0\nCIRCLE\n 40\n1.23456",
          "ENTITIES\n  0\nCIRCLE\n 40\n1.23456\n"},
-        {"polyline head with no 70", "ENTITIES\n  0\nLWPOLYLINE\n 10\n1.23456\n  0\nLINE\n 10\n2.5",
-         "ENTITIES\n  0\nLWPOLYLINE\n 10\n1.23456\n  0\nLINE\n 10\n2.5\n"},
+        {"polyline head with no 70 or '  0'", "ENTITIES\n  0\nLWPOLYLINE\n 10\n1.23456\n 20",
+         "ENTITIES\n  0\nLWPOLYLINE\n 10\n1.23456\n 20\n"},
         {"polyline without its flag line", "ENTITIES\n  0\nLWPOLYLINE\n 70",
          "ENTITIES\n  0\nLWPOLYLINE\n 70\n"},
         {"inside a polyline body", "ENTITIES\n  0\nLWPOLYLINE\n 70\n     0\n 10\n1.23456\n 20",
@@ -170,6 +175,107 @@ TEST(CorrectionPassTest, FailedWritesAndReadsAreNeverReportedAsSuccess) {
     EXPECT_EQ(ReadFile(dir.Path("plan.dxf")), Drawing);
 }
 
+// Lines longer than the reader's buffer go through in pieces wherever they
+// cannot matter, and stop the pass only where a number was expected. CR LF
+// input comes out byte for byte, whichever byte the buffer ends on.
+TEST(CorrectionPassTest, LinesLongerThanTheBufferPassInPieces) {
+    const std::size_t B = LineReader::BufferSize;
+    const std::string longText(3 * B + 5, 'h');
+    const std::string crAtCut = std::string(B - 1, 'x') + "\r";      // its CR LF straddles the cut
+    const std::string dataCrAtCut = std::string(B - 1, 'x') + "\ry"; // a CR of its own there
+    FixOptions all;
+    all.FixLines = true;
+    struct Case {
+        const char* Name;
+        std::string Input; // with CR LF line ends
+        FixOutcome Outcome;
+        std::string Output; // empty: the input itself
+    } cases[] = {
+        {"in the header", WithCrLf("  0\n999\n" + longText + "\nENTITIES\n  0\nENDSEC\n  0\nEOF\n"),
+         FixOutcome::Completed, ""},
+        {"a CR LF split by the cut", WithCrLf("999\n" + crAtCut + "\nENTITIES\n  0\nENDSEC\nEOF\n"),
+         FixOutcome::Completed, ""},
+        {"a CR of its own at the cut",
+         WithCrLf("999\n" + dataCrAtCut + "\nENTITIES\n  0\nENDSEC\nEOF\n"), FixOutcome::Completed,
+         ""},
+        {"in a copied entity and a LINE",
+         WithCrLf("ENTITIES\n  0\nTEXT\n  1\n" + longText + "\n  0\nLINE\n  1\n" + longText +
+                  "\n 10\n1.5\n  0\nENDSEC\nEOF\n"),
+         FixOutcome::Completed,
+         WithCrLf("ENTITIES\n  0\nTEXT\n  1\n" + longText + "\n  0\nLINE\n  1\n" + longText +
+                  "\n 10\n1.500\n  0\nENDSEC\nEOF\n")},
+        // The head is written as it stands and the entity copied on: its
+        // closed flag and its values are left alone.
+        {"in a polyline's head",
+         WithCrLf("ENTITIES\n  0\nLWPOLYLINE\n  1\n" + longText +
+                  "\n 70\n     1\n 10\n1.2345\n  0\nENDSEC\nEOF\n"),
+         FixOutcome::Completed, ""},
+        {"in a removed polyline",
+         WithCrLf("ENTITIES\n  0\nLWPOLYLINE\n 70\n     1\n  1\n" + longText +
+                  "\n  0\nENDSEC\nEOF\n"),
+         FixOutcome::Completed, WithCrLf("ENTITIES\n  0\nENDSEC\nEOF\n")},
+        {"a last line with its CR and no LF", WithCrLf("ENTITIES\n  0\nENDSEC\n") + crAtCut,
+         FixOutcome::Completed, WithCrLf("ENTITIES\n  0\nENDSEC\n") + crAtCut + "\r\n"},
+        {"a value to round", WithCrLf("ENTITIES\n  0\nLINE\n 10\n1." + longText + "\n  0\n"),
+         FixOutcome::ValueTooLong, ""},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        WriteFile(dir / "in.dxf", c.Input);
+        FixOutcome outcome = RunCorrectionPass(dir / "in.dxf", dir / "out.dxf", all);
+        EXPECT_EQ(outcome, c.Outcome) << c.Name;
+        if (c.Outcome == FixOutcome::ValueTooLong) {
+            EXPECT_FALSE(fs::exists(dir / "out.dxf")) << c.Name;
+            continue;
+        }
+        EXPECT_TRUE(ReadFile(dir / "out.dxf") == (c.Output.empty() ? c.Input : c.Output)) << c.Name;
+    }
+}
+
+// The copy is written beside the output and takes its name only when the
+// input was read to its end; until then an older output stays whole, and
+// no scratch file outlives the pass.
+TEST(CorrectionPassTest, TheOutputIsReplacedOnlyByAWholeCopy) {
+    ScratchDir dir;
+    const std::string output = dir / "out.dxf";
+    struct Case {
+        const char* Name;
+        std::string Input;
+        bool Replaced;
+    } cases[] = {
+        {"completed", std::string(Drawing), true},
+        {"no entity section", "  0\nEOF\n", true},
+        {"ends inside the section", "ENTITIES\n  0\nLINE\n", true},
+        {"a value too long to be a number",
+         "ENTITIES\n  0\nLWPOLYLINE\n 70\n     0\n 10\n1." +
+             std::string(LineReader::BufferSize + 1, '5') + "\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        WriteFile(dir / "in.dxf", c.Input);
+        WriteFile(output, "older copy");
+        ASSERT_EQ(::chmod(output.c_str(), 0640), 0);
+        RunCorrectionPass(dir / "in.dxf", output, {});
+        EXPECT_EQ(ReadFile(output) != "older copy", c.Replaced) << c.Name;
+        struct stat st {};
+        ASSERT_EQ(::stat(output.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << c.Name << ": the permission bits changed";
+        EXPECT_EQ(test::FilesIn(dir.Path()), 2u) << c.Name << ": a scratch file was left";
+    }
+    // A failed read leaves the older output too.
+    WriteFile(output, "older copy");
+    EXPECT_EQ(RunCorrectionPass("/proc/self/mem", output, {}), FixOutcome::InputReadFailed);
+    EXPECT_EQ(ReadFile(output), "older copy");
+
+    // A symbolic link keeps pointing where it did; what it points to is replaced.
+    WriteFile(dir / "in.dxf", Drawing);
+    fs::create_symlink(output, dir / "link.dxf");
+    EXPECT_EQ(RunCorrectionPass(dir / "in.dxf", dir / "link.dxf", {}), FixOutcome::Completed);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.dxf"));
+    EXPECT_EQ(ReadFile(output), RunOn(Drawing).Output);
+    EXPECT_EQ(test::FilesIn(dir.Path()), 3u);
+}
+
 TEST(StatusTextTest, EveryOutcomeHasItsOwnText) {
     struct Case {
         FixOutcome Outcome;
@@ -182,6 +288,7 @@ TEST(StatusTextTest, EveryOutcomeHasItsOwnText) {
         {FixOutcome::UnexpectedEnd, "Файл DXF обрывается до конца секции ENTITIES"},
         {FixOutcome::OutputWriteFailed, "Ошибка записи в файл DXF"},
         {FixOutcome::InputReadFailed, "Ошибка чтения файла DXF"},
+        {FixOutcome::ValueTooLong, "Слишком длинное значение координаты в файле DXF"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StatusText(c.Outcome), c.Text);

@@ -62,19 +62,38 @@ INSTANTIATE_TEST_SUITE_P(
         RoundingCase{"12.3456", 4, "12.3456", nullptr}, RoundingCase{"12.", 1, nullptr, ""},
         RoundingCase{".96", 1, nullptr, ""}, RoundingCase{"-.96", 1, nullptr, "-"},
         RoundingCase{"1.2.3", 1, nullptr, "2."},
-        RoundingCase{"2147483648.96", 1, nullptr, "2147483648"},
+        RoundingCase{"2147483648.96", 1, "2147483649.0", nullptr},
         RoundingCase{"1.5 ", 2, nullptr, "5 0"}));
 
-// Carries read the integer part by the whole-number rule: sign and spaces
-// are understood, the sum never overflows.
+// A carry adds one to the whole part exactly, whatever its length; sign and
+// spaces are understood.
 INSTANTIATE_TEST_SUITE_P(
     Carry, RoundDecimalTextTest,
-    ::testing::Values(
-        RoundingCase{"-0.99", 1, "-1.0", nullptr}, RoundingCase{"+0.99", 1, "1.0", nullptr},
-        RoundingCase{"-2147483648.99", 1, "-2147483649.0", nullptr},
-        RoundingCase{"  -3.999", 2, "-4.00", nullptr}, RoundingCase{"$1F.99", 1, "32.0", nullptr},
-        RoundingCase{"0x10.99", 1, "17.0", nullptr}, RoundingCase{"1 .99", 1, nullptr, "1 "},
-        RoundingCase{"-2147483649.99", 1, nullptr, "-2147483649"}));
+    ::testing::Values(RoundingCase{"-0.99", 1, "-1.0", nullptr},
+                      RoundingCase{"+0.99", 1, "1.0", nullptr},
+                      RoundingCase{"-2147483648.99", 1, "-2147483649.0", nullptr},
+                      RoundingCase{"  -3.999", 2, "-4.00", nullptr},
+                      RoundingCase{"-2147483649.99", 1, "-2147483650.0", nullptr},
+                      RoundingCase{"2147483648.9999", 3, "2147483649.000", nullptr},
+                      RoundingCase{"99999999999999999999.96", 1, "100000000000000000000.0",
+                                   nullptr},
+                      RoundingCase{"1 .99", 1, nullptr, "1 "}));
+
+// Rounding reads only a few digits, yet the value as a whole must be a
+// number: what is not fails with its whole text named. Texts that failed
+// before still fail with the same name.
+INSTANTIATE_TEST_SUITE_P(NotANumber, RoundDecimalTextTest,
+                         ::testing::Values(RoundingCase{"abc.5", 3, nullptr, "abc.5"},
+                                           RoundingCase{"0x10.9999", 3, nullptr, "0x10.9999"},
+                                           RoundingCase{"$FF.9999", 3, nullptr, "$FF.9999"},
+                                           RoundingCase{"$1F.1", 1, nullptr, "$1F.1"},
+                                           RoundingCase{"1.234abc", 2, nullptr, "1.234abc"},
+                                           RoundingCase{"1.25 ", 1, nullptr, "1.25 "},
+                                           RoundingCase{"1.-5", 1, nullptr, "1.-5"},
+                                           RoundingCase{"- 1.5", 2, nullptr, "- 1.5"},
+                                           RoundingCase{"1.2.3", 1, nullptr, "2."},
+                                           RoundingCase{"1.2x", 1, nullptr, "2x"},
+                                           RoundingCase{"x.99", 1, nullptr, "x"}));
 
 // Values without a point are whole numbers; exponents are applied before
 // rounding so that the value is never silently changed.
@@ -155,12 +174,15 @@ TEST(RoundShortDecimalTextTest, AgreesWithTheGeneralRule) {
     } cases[] = {
         {"12.3456", true},
         {"-0.04", true},
-        {" 7.25", true},
+        {" 7.25", false},
         {"1.5", true},
         {"0.0005", true},
         {"1234567890123.45", true},
         {"12345678901234.5", true},
-        {"-12345678901234.5", false},
+        {"-12345678901234.5", true},
+        {"1234567890.1234567890123", true},
+        {"-1234567890.12345678901234567890", true},   // 32 bytes
+        {"-1234567890.123456789012345678901", false}, // 33
         {"9.9995", false},
         {"+4.999", false},
         {"12.", false},
@@ -169,7 +191,7 @@ TEST(RoundShortDecimalTextTest, AgreesWithTheGeneralRule) {
         {"5", false},
         {"1.5 ", false},
         {"", false},
-        {"12345678901234567.5", false},
+        {"12345678901234567.5", true},
     };
     for (const Case& c : cases) {
         for (int places = 1; places <= 3; ++places) {
@@ -180,8 +202,9 @@ TEST(RoundShortDecimalTextTest, AgreesWithTheGeneralRule) {
             std::memset(block, '7', sizeof block);
             std::memcpy(block, text.data(), text.size());
             char out[32];
+            RoundingEffect effect;
             std::size_t length =
-                RoundShortDecimalText(std::string_view(block, text.size()), places, out);
+                RoundShortDecimalText(std::string_view(block, text.size()), places, out, effect);
             if (c.MustAnswer) {
                 EXPECT_NE(length, 0u) << c.Text << " at " << places;
             }
@@ -189,6 +212,78 @@ TEST(RoundShortDecimalTextTest, AgreesWithTheGeneralRule) {
                 EXPECT_EQ(std::string(out, length), RoundDecimalText(text, places))
                     << c.Text << " at " << places;
             }
+        }
+    }
+}
+
+} // namespace
+} // namespace tarvilo
+
+namespace tarvilo {
+namespace {
+
+TEST(ChangeOfRoundingTest, IsTheExactDifference) {
+    struct Case {
+        const char* Text;
+        int Places;
+        const char* Digits; // after "0."
+    } cases[] = {
+        {"1.2349", 2, "0049"},
+        {"2.675", 2, "005"},
+        {"-2.675", 2, "005"},
+        {"1.2351", 2, "0049"},
+        {"9.9995", 3, "0005"},
+        {"0.04", 1, "04"},
+        {"1.5", 2, ""},
+        {"1.2300", 2, ""},
+        {"5", 1, ""},
+        {"1.5E-3", 2, "0015"},
+        {"12.3456", 0, ""},
+        {"1E+999", 4, ""}, // other places look at nothing, not even the exponent
+        {"1.00000000000000000001", 1, "00000000000000000001"},
+        {"0.99999999999999999999", 3, "00000000000000000001"},
+    };
+    std::string digits;
+    for (const Case& c : cases) {
+        ChangeOfRounding(c.Text, c.Places, digits);
+        EXPECT_EQ(digits, c.Digits) << c.Text << " at " << c.Places;
+    }
+}
+
+// The fast roundings tell whether the number changed and bound the change;
+// the bound must never be below the exact change, or the report could miss
+// its largest one. Checked on many generated coordinates.
+TEST(RoundingEffectTest, MatchesTheExactChange) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    std::string digits;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = (next() & 1) ? "-" : "";
+        text += std::to_string(next() % 1000) + ".";
+        for (unsigned n = 1 + next() % 9; n > 0; --n)
+            text += static_cast<char>('0' + (next() % 4 == 0 ? 0 : next() % 10));
+        int places = 1 + static_cast<int>(next() % 3);
+        char block[64];
+        std::memset(block, '0', sizeof block);
+        std::memcpy(block, text.data(), text.size());
+        char out[64];
+        RoundingEffect shortEffect, commonEffect;
+        std::size_t shortLength =
+            RoundShortDecimalText(std::string_view(block, text.size()), places, out, shortEffect);
+        std::size_t commonLength = RoundCommonDecimalText(text, places, out, commonEffect);
+        ChangeOfRounding(text, places, digits);
+        for (auto [length, effect] :
+             {std::pair{shortLength, shortEffect}, std::pair{commonLength, commonEffect}}) {
+            if (length == 0) continue; // a carry: the general road counts it exactly
+            EXPECT_EQ(effect.Changed, !digits.empty()) << text << " at " << places;
+            // The change is below 0.01 here, so its first five digits are all
+            // that can pass a bound counted in 0.00001 units.
+            std::string padded = digits + std::string(5, '0');
+            std::uint32_t floor5 = static_cast<std::uint32_t>(std::stoul(padded.substr(0, 5)));
+            bool exactlyFive = digits.size() <= 5;
+            EXPECT_TRUE(effect.Bound > floor5 || (exactlyFive && effect.Bound == floor5))
+                << text << " at " << places << ": bound " << effect.Bound << ", change 0."
+                << digits;
         }
     }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace tarvilo {
 namespace {
 
@@ -118,12 +120,18 @@ TEST(EntityRulesTest, RoundsOnlyTheValuesAfterItsCodes) {
          "  0\nLINE\n  8\n 10\n1.001\n  0\n"},
         {"a value '  0' ends the entity", "  0\nLINE\n 10\n  0\nLINE\n 10\n1.0005\n  0\n",
          "  0\nLINE\n 10\n  0.000\nLINE\n 10\n1.001\n  0\n"},
-        {"polyline with no 70 swallows what follows into its head",
-         "  0\nLWPOLYLINE\n 10\n1.23456\n  0\nLINE\n 70\n     0\n 10\n1.23456\n  0\n",
-         "  0\nLWPOLYLINE\n 10\n1.23456\n  0\nLINE\n 70\n     0\n 10\n1.23\n  0\n"},
-        {"and drops it all when its flag is closed",
+        // DXF makes the flag optional: a polyline without one is open, ends
+        // at its own "  0" and is rounded like any other.
+        {"polyline with no 70 ends at its own '  0'",
+         "  0\nLWPOLYLINE\n 10\n1.23456\n 20\n  0\nLINE\n 70\n     0\n 10\n1.23456\n  0\n",
+         "  0\nLWPOLYLINE\n 10\n1.23\n 20\n  0.00\nLINE\n 70\n     0\n 10\n1.235\n  0\n"},
+        {"nor swallows the entities that follow it",
+         "  0\nLWPOLYLINE\n 10\n1.0\n  0\nLINE\n 10\n2.0\n  0\nTEXT\n  1\nabc\n"
+         "  0\nLWPOLYLINE\n 70\n     1\n 10\n3.0\n  0\n",
+         "  0\nLWPOLYLINE\n 10\n1.00\n  0\nLINE\n 10\n2.000\n  0\nTEXT\n  1\nabc\n  0\n"},
+        {"and never takes a later entity's closed flag for its own",
          "  0\nPOINT\n  0\nLWPOLYLINE\n  0\nLINE\n 70\n     1\n 10\n1.0\n  0\nPOINT\n  0\n",
-         "  0\nPOINT\n  0\nPOINT\n  0\n"},
+         "  0\nPOINT\n  0\nLWPOLYLINE\n  0\nLINE\n 70\n     1\n 10\n1.000\n  0\nPOINT\n  0\n"},
     };
     for (const Case& c : cases) {
         auto [outcome, output] = RunOn(Section(c.Input), Options(true, 2, 3));
@@ -132,18 +140,28 @@ TEST(EntityRulesTest, RoundsOnlyTheValuesAfterItsCodes) {
     }
 }
 
-TEST(EntityRulesTest, ANonNumberStopsThePassAndKeepsWhatWasWritten) {
+// The error names the text; the half-written copy is dropped, and an older
+// output of that name stays as it was.
+TEST(EntityRulesTest, ANonNumberStopsThePassAndLeavesNoPartialCopy) {
     ScratchDir dir;
     std::string input = WithCrLf(Section("  0\nLINE\n 10\n1.5\n 20\n1.2.3\n  0\n"));
     WriteFile(dir.Path("in.dxf"), input);
     FixOptions options = Options(true, 2, 1);
-    try {
-        RunCorrectionPass(dir.Path("in.dxf"), dir.Path("out.dxf"), options);
-        ADD_FAILURE() << "expected a conversion error";
-    } catch (const EConvertError& error) {
-        EXPECT_EQ(error.Message, "'2.' is not a valid integer value");
+    for (bool olderOutput : {false, true}) {
+        if (olderOutput) WriteFile(dir.Path("out.dxf"), "older copy");
+        try {
+            RunCorrectionPass(dir.Path("in.dxf"), dir.Path("out.dxf"), options);
+            ADD_FAILURE() << "expected a conversion error";
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(error.Message, "'2.' is not a valid integer value");
+        }
+        if (olderOutput) {
+            EXPECT_EQ(ReadFile(dir.Path("out.dxf")), "older copy");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(dir.Path("out.dxf")));
+        }
+        EXPECT_EQ(test::FilesIn(dir.Path()), olderOutput ? 2u : 1u) << "a scratch file was left";
     }
-    EXPECT_EQ(ReadFile(dir.Path("out.dxf")), WithCrLf("ENTITIES\n  0\nLINE\n 10\n1.5\n 20\n"));
     EXPECT_EQ(ReadFile(dir.Path("in.dxf")), input);
 }
 

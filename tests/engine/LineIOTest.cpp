@@ -50,15 +50,36 @@ TEST(LineReaderTest, ReadsLinesByTheLineFormRules) {
         EXPECT_EQ(ReadAllLines(c.Bytes), c.Expected) << c.Bytes;
 }
 
-TEST(LineReaderTest, LinesAcrossAndBeyondTheBufferStayWhole) {
-    // A CR LF split by the block boundary, then a line longer than the buffer.
-    std::string first(LineReader::BufferSize - 1, 'a');
+TEST(LineReaderTest, LinesAcrossTheBufferStayWholeAndLongerOnesAreCut) {
+    // A CR LF split by the end of the first read, then a line longer than
+    // the buffer.
+    std::string first(LineReader::BufferSize - 3, 'a');
     std::string longLine(LineReader::BufferSize * 3 + 7, 'b');
-    std::vector<std::string> lines = ReadAllLines(first + "\r\n" + longLine + "\r\nend");
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], first);
-    EXPECT_EQ(lines[1], longLine);
-    EXPECT_EQ(lines[2], "end");
+    ScratchDir dir;
+    WriteFile(dir.Path("in"), "x\n" + first + "\r\n" + longLine + "\r\nend");
+    LineReader reader;
+    ASSERT_TRUE(reader.Open(dir.Path("in")));
+    std::string_view line;
+    ASSERT_TRUE(reader.ReadLine(line));
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line, first);
+    EXPECT_FALSE(reader.LineIsCut());
+
+    // The long one comes as a piece no longer than the reader's two buffer
+    // halves; the rest follows on request, so memory never grows with a line.
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_TRUE(reader.LineIsCut());
+    EXPECT_LE(line.size(), 2 * LineReader::BufferSize);
+    std::string copied(line);
+    LineWriter writer;
+    ASSERT_TRUE(writer.Open(dir.Path("rest")));
+    EXPECT_TRUE(reader.CopyRestOfLine(writer));
+    EXPECT_TRUE(writer.Commit());
+    EXPECT_FALSE(reader.LineIsCut());
+    EXPECT_EQ(copied + ReadFile(dir.Path("rest")), longLine + "\r\n");
+
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line, "end");
 }
 
 TEST(LineReaderTest, RefusesMissingFilesAndFolders) {
@@ -86,30 +107,32 @@ TEST(LineWriterTest, EveryLineEndsInCrLf) {
     {
         LineWriter writer;
         ASSERT_TRUE(writer.Open(dir.Path("out")));
-        ASSERT_TRUE(writer.Truncate());
         EXPECT_TRUE(writer.WriteLine("a"));
         EXPECT_TRUE(writer.WriteLine(""));
         EXPECT_TRUE(writer.WriteLine("b\r"));
         EXPECT_TRUE(writer.WriteText("  0\nLINE\n"));
         EXPECT_TRUE(writer.WriteLine(longLine));
         EXPECT_TRUE(writer.WriteLine("last"));
-        EXPECT_TRUE(writer.Close());
+        EXPECT_TRUE(writer.Commit());
     }
     EXPECT_EQ(ReadFile(dir.Path("out")),
               "a\r\n\r\nb\r\r\n  0\r\nLINE\r\n" + longLine + "\r\nlast\r\n");
 }
 
+// Full buffers are written in the background: a failure shows at the next
+// buffer or at the commit, and from then on every write is refused.
 TEST(LineWriterTest, AFailedWriteRefusesEverythingAfterIt) {
     if (!test::HasLinuxFailureFiles()) GTEST_SKIP() << "needs Linux's /dev/full and /proc/self/mem";
 
     LineWriter writer;
     ASSERT_TRUE(writer.Open("/dev/full"));
     std::string block(LineWriter::BufferSize, 'x');
-    EXPECT_FALSE(writer.WriteLine(block)); // no room: reaches the device at once
+    for (int k = 0; k < 4 && !writer.Failed(); ++k)
+        writer.WriteLine(block);
     EXPECT_TRUE(writer.Failed());
     EXPECT_FALSE(writer.WriteLine("small"));
     EXPECT_FALSE(writer.WriteText("a\n"));
-    EXPECT_FALSE(writer.Close());
+    EXPECT_FALSE(writer.Commit());
 }
 
 TEST(LineWriterTest, AFailureAtTheFinalFlushIsReported) {
@@ -118,7 +141,7 @@ TEST(LineWriterTest, AFailureAtTheFinalFlushIsReported) {
     LineWriter writer;
     ASSERT_TRUE(writer.Open("/dev/full"));
     EXPECT_TRUE(writer.WriteLine("buffered"));
-    EXPECT_FALSE(writer.Close());
+    EXPECT_FALSE(writer.Commit());
     EXPECT_TRUE(writer.Failed());
 }
 

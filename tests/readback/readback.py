@@ -14,6 +14,10 @@ ezdxf's recover reader and compared:
   files, since a float cannot tell 2.675 from 2.67499999;
 - closed LWPOLYLINEs, whose flag line reads "     1", are gone, and ezdxf
   counts exactly that many fewer LWPOLYLINEs;
+- the tool's change report (--report json) agrees: its LWPOLYLINE and LINE
+  counts are ezdxf's, its closed polylines removed are ezdxf's difference,
+  and its values rounded, values exact and largest change are those of the
+  decimals;
 - the floats ezdxf reads for those coordinates are exactly the floats of the
   expected decimal texts.
 
@@ -23,6 +27,7 @@ when ezdxf is missing.
 
 import argparse
 import decimal
+import json
 import logging
 import os
 import random
@@ -40,8 +45,8 @@ except ImportError:
 decimal.getcontext().prec = 400
 logging.getLogger("ezdxf").setLevel(logging.CRITICAL)  # its repair notes are not ours to show
 
-POLYLINE_CODES = {" 10", " 20", " 43"}
-LINE_CODES = {" 10", " 20", " 30", " 11", " 21", " 31"}
+POLYLINE_CODES = {10, 20, 43}
+LINE_CODES = {10, 20, 30, 11, 21, 31}
 COMPLETED = "Завершено успешно"
 
 
@@ -64,16 +69,44 @@ def rounded(text: str, places: int) -> decimal.Decimal:
         decimal.Decimal(1).scaleb(-places), rounding=decimal.ROUND_HALF_UP)
 
 
+def code_of(line: str, pairs: bool):
+    """A group code line's number, or None. Right-justified drawings have
+    their codes in exactly three characters; the others any integer among
+    blanks."""
+    if pairs:
+        try:
+            return int(line.strip(" \t"))
+        except ValueError:
+            return None
+    if len(line) == 3 and line[0] == " " and line[2].isdigit() and \
+            (line[1] == " " or line[1] in "123456789"):
+        return int(line)
+    return None
+
+
+def reads_as_pairs(lines):
+    """The tool reads a drawing as pairs when the code line before its first
+    SECTION is not right-justified."""
+    for i, line in enumerate(lines[:5000]):
+        if line == "SECTION":
+            return i > 0 and lines[i - 1] != "  0"
+    return False
+
+
 class Expected:
     """What the output must hold, line by line, derived from the input read
     as DXF group pairs."""
 
     def __init__(self, lines, poly_places, line_places):
+        self.pairs = reads_as_pairs(lines)
         self.lines = []  # (text, places or None): None means the same text
         self.removed_closed = 0
         self.entities_by_handle = {}  # handle -> (type, [(code, Decimal)])
         self.entities_in_order = []  # the same, for drawings without handles
         self.rounded_values = 0
+        self.changed_values = 0  # of those, the ones whose number rounding changes
+        self.largest_change = decimal.Decimal(0)
+        self.entities = 0  # as the tool splits them
         self.complete = True
         self.note = ""
         self._build(lines, poly_places, line_places)
@@ -90,6 +123,8 @@ class Expected:
             raise ValueError("no ENTITIES section")
         if lines.index("ENTITIES") != start - 1:
             self.note = "a line ENTITIES before the section"
+        if self.pairs:
+            self.note = "group codes read as pairs"
         end = None
         for i in range(start, n - 1, 2):
             if lines[i].strip() == "0" and lines[i + 1] == "ENDSEC":
@@ -105,15 +140,15 @@ class Expected:
         entity = []
         for i in range(start, end, 2):
             pair = (lines[i], lines[i + 1])
-            if pair[0] == "  0" and entity:
+            if code_of(pair[0], self.pairs) == 0 and entity:
                 self._entity(entity, poly_places, line_places)
                 entity = []
             entity.append(pair)
         if entity:
             self._entity(entity, poly_places, line_places)
-        if not any(lines[i] == "  0" for i in range(start, end, 2)):
+        if not self.pairs and not any(lines[i] == "  0" for i in range(start, end, 2)):
             self.complete = False
-            self.note = "group codes without leading blanks"
+            self.note = "group codes switch form after the start"
 
         tail = []
         for line in lines[end:]:
@@ -123,26 +158,34 @@ class Expected:
         self.lines += [(line, None) for line in tail]
 
     def _entity(self, pairs, poly_places, line_places):
+        self.entities += 1
         kind = pairs[0][1]
         rounding, places, after_flag = set(), None, 0
+        codes = [code_of(code, self.pairs) for code, _ in pairs]
         if kind == "LWPOLYLINE":
-            flag = next((k for k, (code, _) in enumerate(pairs) if code == " 70"), None)
-            if flag is not None and pairs[flag][1] == "     1":
+            flag = next((k for k, code in enumerate(codes) if code == 70), None)
+            closed = flag is not None and (pairs[flag][1].strip(" \t") == "1" if self.pairs
+                                           else pairs[flag][1] == "     1")
+            if closed:
                 self.removed_closed += 1
                 return
             rounding, places = POLYLINE_CODES, poly_places
-            after_flag = len(pairs) if flag is None else flag + 1
+            # Without a flag the polyline is open and rounded from its type on.
+            after_flag = 1 if flag is None else flag + 1
         elif kind == "LINE":
             rounding, places = LINE_CODES, line_places
         handle, values = None, []
         for k, (code, value) in enumerate(pairs):
-            if code == "  5":
+            if codes[k] == 5:
                 handle = value
             self.lines.append((code, None))
-            if code in rounding and k >= after_flag:
+            if codes[k] in rounding and k >= after_flag:
                 self.lines.append((value, places))
-                values.append((code, rounded(value, places)))
+                values.append((codes[k], rounded(value, places)))
                 self.rounded_values += 1
+                change = abs(decimal.Decimal(value.strip()) - rounded(value, places))
+                self.changed_values += change != 0
+                self.largest_change = max(self.largest_change, change)
             else:
                 self.lines.append((value, None))
         if rounding:
@@ -209,9 +252,9 @@ def check_floats(expected: Expected, in_doc, out_doc):
             continue
         kind, values = entity.dxftype(), want[1]
         if kind == "LWPOLYLINE":
-            xs = [float(v) for c, v in values if c == " 10"]
-            ys = [float(v) for c, v in values if c == " 20"]
-            widths = [float(v) for c, v in values if c == " 43"]
+            xs = [float(v) for c, v in values if c == 10]
+            ys = [float(v) for c, v in values if c == 20]
+            widths = [float(v) for c, v in values if c == 43]
             points = [(p[0], p[1]) for p in entity.get_points("xy")]
             if points != list(zip(xs, ys)):
                 return compared, f"LWPOLYLINE {entity.dxf.handle}: ezdxf reads other vertices"
@@ -222,8 +265,8 @@ def check_floats(expected: Expected, in_doc, out_doc):
                 compared += 1
         else:
             by_code = {c: float(v) for c, v in values}
-            start = (by_code.get(" 10"), by_code.get(" 20"), by_code.get(" 30", 0.0))
-            end = (by_code.get(" 11"), by_code.get(" 21"), by_code.get(" 31", 0.0))
+            start = (by_code.get(10), by_code.get(20), by_code.get(30, 0.0))
+            end = (by_code.get(11), by_code.get(21), by_code.get(31, 0.0))
             if tuple(entity.dxf.start) != start or tuple(entity.dxf.end) != end:
                 return compared, f"LINE {entity.dxf.handle}: ezdxf reads other points"
             compared += 6
@@ -245,10 +288,34 @@ def count_lwpolylines(doc):
 
 
 def run_tool(cli, source, target, poly_places, line_places):
+    """The tool's report on the run, as its --report json line gives it."""
     result = subprocess.run(
         [cli, "--polylines", str(poly_places), "--lines", str(line_places), "--delete-closed",
-         "-o", target, source], capture_output=True, text=True, timeout=300)
-    return (result.stdout + result.stderr).strip().rpartition(": ")[2]
+         "--report", "json", "-o", target, source], capture_output=True, text=True, timeout=300)
+    return json.loads(result.stdout)
+
+
+def check_report(report, expected: Expected, ezdxf_counts):
+    """The report against the decimals and, where ezdxf read both files,
+    against ezdxf's counts; returns the problems."""
+    problems = []
+    if not expected.complete:
+        return problems
+    want = {"valuesRounded": expected.changed_values,
+            "valuesExact": expected.rounded_values - expected.changed_values,
+            "closedRemoved": expected.removed_closed}
+    if ezdxf_counts:
+        want.update(ezdxf_counts)
+    for key, value in want.items():
+        if report.get(key) != value:
+            problems.append(f"report {key} {report.get(key)}, expected {value}")
+    counted = report.get("polylines", 0) + report.get("lines", 0) + report.get("otherEntities", 0)
+    if counted != expected.entities:
+        problems.append(f"report counts {counted} entities, the section holds {expected.entities}")
+    largest = report.get("largestChange")
+    if (decimal.Decimal(largest) if largest else decimal.Decimal(0)) != expected.largest_change:
+        problems.append(f"report largest change {largest}, expected {expected.largest_change}")
+    return problems
 
 
 def check_drawing(cli, source, work, poly_places, line_places):
@@ -257,7 +324,8 @@ def check_drawing(cli, source, work, poly_places, line_places):
     target = os.path.join(work, f"{name}.p{poly_places}l{line_places}.out.dxf")
     with open(source, "rb") as f:
         before = f.read()
-    status = run_tool(cli, source, target, poly_places, line_places)
+    report = run_tool(cli, source, target, poly_places, line_places)
+    status = report["status"]
     with open(source, "rb") as f:
         if f.read() != before:
             return [name, status, "", "", "", "", "the input changed"], False
@@ -278,6 +346,7 @@ def check_drawing(cli, source, work, poly_places, line_places):
     out_doc, out_audit, out_failure = load(target)
     errors_in = errors_out = lw_in = lw_out = "-"
     floats = 0
+    ezdxf_counts = None
     if in_failure or out_failure:
         # ezdxf has drawings it cannot read at all; the output must then fail
         # the same way, and the line comparison above has checked the rest.
@@ -291,6 +360,8 @@ def check_drawing(cli, source, work, poly_places, line_places):
         if errors_out > errors_in:
             problems.append(f"audit errors {errors_in} -> {errors_out}")
         lw_in, lw_out = count_lwpolylines(in_doc), count_lwpolylines(out_doc)
+        ezdxf_counts = {"polylines": lw_in, "closedRemoved": lw_in - lw_out,
+                        "lines": sum(1 for e in entity_spaces(in_doc) if e.dxftype() == "LINE")}
         if lw_in - lw_out != expected.removed_closed:
             problems.append(f"ezdxf counts {lw_in - lw_out} fewer LWPOLYLINEs, "
                             f"{expected.removed_closed} closed ones were removed")
@@ -298,6 +369,7 @@ def check_drawing(cli, source, work, poly_places, line_places):
         if problem:
             problems.append(problem)
 
+    problems += check_report(report, expected, ezdxf_counts)
     os.remove(target)
     verdict = "; ".join(problems) if problems else ("ok" + (f" ({expected.note})" if expected.note else ""))
     row = [name, f"{poly_places}/{line_places}", status, f"{errors_in} -> {errors_out}",
@@ -321,7 +393,7 @@ def random_decimal(rng):
     return f"{whole}.{fraction}"
 
 
-def make_drawing(path, seed, right_justified_flags, line_end):
+def make_drawing(path, seed, right_justified_flags, line_end, bare_codes=False):
     rng = random.Random(seed)
     doc = ezdxf.new("R2010")
     msp = doc.modelspace()
@@ -349,10 +421,14 @@ def make_drawing(path, seed, right_justified_flags, line_end):
             continue
         if code == "  0":
             kind = value
-        elif kind in ("LWPOLYLINE", "LINE") and code in LINE_CODES | POLYLINE_CODES:
+        elif kind in ("LWPOLYLINE", "LINE") and code_of(code, False) in LINE_CODES | POLYLINE_CODES:
             lines[i + 1] = next(values) if rng.random() < 0.5 else random_decimal(rng)
         elif kind == "LWPOLYLINE" and code == " 70" and right_justified_flags:
             lines[i + 1] = f"{int(value):6d}"
+    if bare_codes:
+        # As some writers do: group codes without their blanks, every one.
+        for i in range(0, len(lines) - 1, 2):
+            lines[i] = lines[i].strip()
     with open(path, "wb") as f:
         f.write("".join(line + line_end for line in lines).encode("latin-1"))
 
@@ -380,9 +456,12 @@ def main():
     else:
         print(f"readback: no corpus at {args.corpus}; only made drawings are read back")
     made = []
-    for seed, justified, line_end in [(1, True, "\r\n"), (2, True, "\n"), (3, False, "\n")]:
-        path = os.path.join(args.work, f"made_{seed}_{'rj' if justified else 'plain'}_flags.dxf")
-        make_drawing(path, seed, justified, line_end)
+    for seed, justified, line_end, bare in [(1, True, "\r\n", False), (2, True, "\n", False),
+                                            (3, False, "\n", False), (4, False, "\r\n", True)]:
+        flags = "rj" if justified else "plain"
+        codes = "_bare_codes" if bare else ""
+        path = os.path.join(args.work, f"made_{seed}_{flags}_flags{codes}.dxf")
+        make_drawing(path, seed, justified, line_end, bare)
         made.append(path)
 
     rows, failures = [], 0

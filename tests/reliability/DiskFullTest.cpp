@@ -121,15 +121,15 @@ TEST_F(DiskFull, EveryFailedWriteIsReportedAndNothingPassesForAFinishedCopy) {
         ASSERT_GT(full.size(), DiskSize);
 
         const FileSnapshot before = FileSnapshot::Take(input);
+        WriteFile(output, "older copy");
         const FixOutcome outcome = RunCorrectionPass(input, output, c.Options);
         EXPECT_EQ(outcome, FixOutcome::OutputWriteFailed);
         EXPECT_EQ(StatusText(outcome), "Ошибка записи в файл DXF");
         EXPECT_TRUE(FileSnapshot::Take(input) == before) << "the input changed";
 
-        // What did reach the disk is the start of the right copy, not garbage.
-        const std::string written = ReadFile(output);
-        EXPECT_LE(written.size(), DiskSize);
-        EXPECT_EQ(written, full.substr(0, written.size()));
+        // The older copy is whole, and no partial one is left on the disk.
+        EXPECT_EQ(ReadFile(output), "older copy");
+        EXPECT_EQ(FilesIn(Disk_), 1u);
         ASSERT_EQ(::unlink(output.c_str()), 0);
     }
 }

@@ -122,9 +122,8 @@ TEST(ReadFailure, AReadThatFailsMidFileIsReported) {
     ASSERT_TRUE(switched) << "the terminal could not be set up to fail the reader";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(FixOutcome::InputReadFailed));
-    // Both parts reached the output, so the read that failed came after
-    // them, in the middle of the drawing; what was read is kept.
-    EXPECT_EQ(ReadFile(output), WithCrLf(first + second));
+    // A copy of half a drawing never takes the output's name.
+    EXPECT_EQ(FilesIn(dir.Path()), 0u);
 }
 
 } // namespace

@@ -32,10 +32,12 @@ FileSnapshot FileSnapshot::Take(const std::string& path) {
     return shot;
 }
 
-ProcessResult RunCli(const std::vector<std::string>& args) {
+ProcessResult RunCli(const std::vector<std::string>& args, std::string_view standardInput) {
     ScratchDir streams;
+    const std::string inPath = streams / "stdin";
     const std::string outPath = streams / "stdout";
     const std::string errPath = streams / "stderr";
+    WriteFile(inPath, standardInput);
 
     std::vector<char*> argv;
     std::string program = TARVILO_CLI;
@@ -48,9 +50,11 @@ ProcessResult RunCli(const std::vector<std::string>& args) {
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
+        const int in = ::open(inPath.c_str(), O_RDONLY);
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(127);
         execv(argv[0], argv.data());
         _exit(127);
     }

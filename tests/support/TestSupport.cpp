@@ -18,6 +18,13 @@ void WriteFile(const std::string& path, std::string_view bytes) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+std::size_t FilesIn(const std::string& folder) {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++n;
+    return n;
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);
@@ -30,6 +37,14 @@ std::string WithCrLf(std::string_view lfText) {
         if (c == '\n') out += '\r';
         out += c;
     }
+    return out;
+}
+
+std::string WithoutCr(std::string_view crLfText) {
+    std::string out;
+    for (std::size_t i = 0; i < crLfText.size(); ++i)
+        if (!(crLfText[i] == '\r' && i + 1 < crLfText.size() && crLfText[i + 1] == '\n'))
+            out += crLfText[i];
     return out;
 }
 

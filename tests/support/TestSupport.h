@@ -30,10 +30,14 @@ class ScratchDir {
 };
 
 void WriteFile(const std::string& path, std::string_view bytes);
+// How many entries a folder holds: what a pass leaves behind shows here.
+std::size_t FilesIn(const std::string& folder);
 std::string ReadFile(const std::string& path);
 
 // Turns every LF into CR LF: how the tool writes each line.
 std::string WithCrLf(std::string_view lfText);
+// Drops every CR that stands before a LF.
+std::string WithoutCr(std::string_view crLfText);
 
 // Runs a pass on `input` in a scratch folder and reads the output back;
 // throws if the pass changed its input.
@@ -62,7 +66,8 @@ struct ProcessResult {
     std::string Stderr;
     long PeakMemoryKiB = 0;
 };
-ProcessResult RunCli(const std::vector<std::string>& args);
+// `standardInput` is what the tool reads from its standard input.
+ProcessResult RunCli(const std::vector<std::string>& args, std::string_view standardInput = {});
 
 // Whether Linux's /dev/full and /proc/self/mem can be reached, which the
 // tests of failed writes and reads provoke failures with. Under wine they can

@@ -65,6 +65,14 @@ Handle InheritableOutput(const std::string& path) {
     return Handle(file);
 }
 
+Handle InheritableInput(const std::string& path) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
+    return Handle(file);
+}
+
 } // namespace
 
 ScratchDir::ScratchDir(const std::string& parent) {
@@ -83,12 +91,15 @@ ScratchDir::ScratchDir(const std::string& parent) {
     throw std::runtime_error("cannot create a scratch folder under " + base.string());
 }
 
-ProcessResult RunCli(const std::vector<std::string>& args) {
+ProcessResult RunCli(const std::vector<std::string>& args, std::string_view standardInput) {
     ScratchDir streams;
+    const std::string inPath = streams / "stdin";
     const std::string outPath = streams / "stdout";
     const std::string errPath = streams / "stderr";
+    WriteFile(inPath, standardInput);
     ProcessResult result;
     {
+        const Handle in = InheritableInput(inPath);
         const Handle out = InheritableOutput(outPath);
         const Handle err = InheritableOutput(errPath);
         std::wstring commandLine = Quoted(Wide(TARVILO_CLI));
@@ -98,7 +109,7 @@ ProcessResult RunCli(const std::vector<std::string>& args) {
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdInput = in.Get();
         startup.hStdOutput = out.Get();
         startup.hStdError = err.Get();
         PROCESS_INFORMATION process{};

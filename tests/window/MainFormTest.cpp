@@ -220,8 +220,9 @@ const PressCase PressCases[] = {
               "  0\nENDSEC\n  0\nEOF\n")},
     {"completed with polylines left alone", DrawingIn,
      [](TForm1& form) { ClickBox(form.CheckBox2); }, "Завершено успешно", Green, WithCrLf(Drawing)},
+    // Nothing is created for an input that cannot be read.
     {"typed name of a missing file", [](const QDir&) {}, Defaults,
-     "Ошибка открытия файла DXF для чтения", Red, QByteArray()},
+     "Ошибка открытия файла DXF для чтения", Red, QByteArray("<unreadable>")},
     {"output name taken by a folder",
      [](const QDir& folder) {
          DrawingIn(folder);

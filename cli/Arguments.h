@@ -1,0 +1,29 @@
+// The command line of tarvilo-cli, read into what one run is asked to do.
+#pragma once
+
+#include "engine/CorrectionPass.h"
+
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// "-" as an input or output path: the standard input or output.
+inline constexpr const char* StandardStreamName = "-";
+
+struct Command {
+    tarvilo::FixOptions Options;
+    std::string Output; // empty: beside each input
+    std::vector<std::string> Inputs;
+    bool Quiet = false; // no summary lines
+    bool Json = false;  // one JSON object per input instead of the lines
+    bool Help = false;
+    bool Version = false;
+};
+
+// Returns an empty string on success, or the reason the arguments are wrong.
+std::string ParseArguments(const std::vector<std::string>& arguments, Command& command);
+
+extern const char* const Usage;
+
+} // namespace cli

@@ -1,0 +1,156 @@
+#include "engine/ChangeReport.h"
+
+#include <array>
+
+namespace tarvilo {
+
+namespace {
+
+constexpr int Millimetres = 4;
+
+struct UnitNames {
+    std::string_view English;
+    std::string_view Russian;
+};
+
+// By $INSUNITS code, as DXF numbers them.
+constexpr std::array<UnitNames, 25> Units = {{
+    {"unitless", "без единиц"},
+    {"inches", "дюймы"},
+    {"feet", "футы"},
+    {"miles", "мили"},
+    {"millimetres", "миллиметры"},
+    {"centimetres", "сантиметры"},
+    {"metres", "метры"},
+    {"kilometres", "километры"},
+    {"microinches", "микродюймы"},
+    {"mils", "тысячные дюйма"},
+    {"yards", "ярды"},
+    {"angstroms", "ангстремы"},
+    {"nanometres", "нанометры"},
+    {"microns", "микрометры"},
+    {"decimetres", "дециметры"},
+    {"decametres", "декаметры"},
+    {"hectometres", "гектометры"},
+    {"gigametres", "гигаметры"},
+    {"astronomical units", "астрономические единицы"},
+    {"light years", "световые годы"},
+    {"parsecs", "парсеки"},
+    {"US survey feet", "топографические футы США"},
+    {"US survey inches", "топографические дюймы США"},
+    {"US survey yards", "топографические ярды США"},
+    {"US survey miles", "топографические мили США"},
+}};
+
+bool IsKnownUnit(int units) {
+    return units >= 0 && units < static_cast<int>(Units.size());
+}
+
+std::string Count(std::uint64_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// Russian writes the decimal mark as a comma, as the window's lists do.
+std::string WithComma(std::string text) {
+    for (char& c : text)
+        if (c == '.') c = ',';
+    return text;
+}
+
+// Whether `a` is a larger fraction than `b`, both as digits after "0.".
+bool IsLarger(const std::string& a, const std::string& b) {
+    std::size_t n = a.size() > b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        char x = i < a.size() ? a[i] : '0';
+        char y = i < b.size() ? b[i] : '0';
+        if (x != y) return x > y;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string UnitsName(int units) {
+    if (units < 0) return "not declared";
+    if (!IsKnownUnit(units)) return "unknown units (code " + std::to_string(units) + ")";
+    return std::string(Units[static_cast<std::size_t>(units)].English);
+}
+
+std::string UnitsNameRussian(int units) {
+    if (units < 0) return "не указаны";
+    if (!IsKnownUnit(units)) return "неизвестные единицы (код " + std::to_string(units) + ")";
+    return std::string(Units[static_cast<std::size_t>(units)].Russian);
+}
+
+bool UnitsAreNotMillimetres(const FixReport& report) {
+    return report.Units > 0 && report.Units != Millimetres;
+}
+
+std::string SummaryText(const FixReport& r) {
+    std::string text = r.ValuesRounded == 0
+                           ? "no values rounded"
+                           : Count(r.ValuesRounded, "value", "values") +
+                                 " rounded (largest change 0." + r.LargestChange.substr(2) + ")";
+    if (r.ValuesExact != 0) text += ", " + std::to_string(r.ValuesExact) + " already exact";
+    text += ", " + Count(r.ClosedRemoved, "closed polyline", "closed polylines") + " removed";
+    if (r.PolylinesWithoutFlag != 0)
+        text += ", " + Count(r.PolylinesWithoutFlag, "polyline", "polylines") +
+                " without a flag kept as open";
+    text += "; entities: " + std::to_string(r.Polylines) + " LWPOLYLINE, " +
+            std::to_string(r.Lines) + " LINE, " + std::to_string(r.OtherEntities) + " other";
+    if (r.ReadAsPairs) text += "; group codes not right-justified, read as code/value pairs";
+    return text;
+}
+
+std::string SummaryTextRussian(const FixReport& r) {
+    std::string text = "Округлено значений: " + std::to_string(r.ValuesRounded);
+    if (r.ValuesRounded != 0) text += " (наибольшее изменение " + WithComma(r.LargestChange) + ")";
+    text += ", уже точных: " + std::to_string(r.ValuesExact);
+    text += ", удалено замкнутых полилиний: " + std::to_string(r.ClosedRemoved);
+    if (r.PolylinesWithoutFlag != 0)
+        text += ", полилиний без флага (оставлены открытыми): " +
+                std::to_string(r.PolylinesWithoutFlag);
+    text += ". Объекты: LWPOLYLINE " + std::to_string(r.Polylines) + ", LINE " +
+            std::to_string(r.Lines) + ", прочие " + std::to_string(r.OtherEntities) + ".";
+    if (r.ReadAsPairs) text += " Коды групп без выравнивания: файл прочитан парами код/значение.";
+    return text;
+}
+
+std::string UnitsWarning(const FixReport& r) {
+    if (!UnitsAreNotMillimetres(r)) return {};
+    return "the drawing's units are " + UnitsName(r.Units) + " ($INSUNITS " +
+           std::to_string(r.Units) + "), not millimetres: the places round " + UnitsName(r.Units);
+}
+
+std::string UnitsWarningRussian(const FixReport& r) {
+    if (!UnitsAreNotMillimetres(r)) return {};
+    return "Внимание: единицы чертежа — " + UnitsNameRussian(r.Units) +
+           " ($INSUNITS = " + std::to_string(r.Units) +
+           "), а не миллиметры: точность отсчитана в них.";
+}
+
+void ChangeTracker::NoteExactly(std::string_view value, int places) {
+    ChangeOfRounding(value, places, Scratch_);
+    if (Scratch_.empty()) {
+        ++Report_.ValuesExact;
+        return;
+    }
+    ++Report_.ValuesRounded;
+    Update(Scratch_);
+}
+
+void ChangeTracker::Consider(std::string_view value, int places) {
+    ChangeOfRounding(value, places, Scratch_);
+    Update(Scratch_);
+}
+
+void ChangeTracker::Update(const std::string& digits) {
+    if (!IsLarger(digits, Largest_)) return;
+    Largest_ = digits;
+    Report_.LargestChange = "0." + digits;
+    LargestFloor_ = 0;
+    for (std::size_t i = 0; i < 5; ++i)
+        LargestFloor_ = LargestFloor_ * 10 + (i < digits.size() ? digits[i] - '0' : 0);
+}
+
+} // namespace tarvilo

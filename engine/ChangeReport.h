@@ -1,0 +1,81 @@
+// What one correction pass did: counted as it goes, told in plain words.
+#pragma once
+
+#include "engine/DecimalRounding.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tarvilo {
+
+struct FixReport {
+    // The entities of the corrected section, by kind.
+    std::uint64_t Polylines = 0;
+    std::uint64_t Lines = 0;
+    std::uint64_t OtherEntities = 0;
+    // Coordinate values handed to the rounding: those whose number it
+    // changed, and those it kept (1.5 written as 1.50 counts here).
+    std::uint64_t ValuesRounded = 0;
+    std::uint64_t ValuesExact = 0;
+    std::uint64_t ClosedRemoved = 0;
+    // Polylines with no flag line at all, kept as the open ones they are.
+    std::uint64_t PolylinesWithoutFlag = 0;
+    // The largest change of any rounded value, exact, as "0.0049"; empty
+    // when no value changed.
+    std::string LargestChange;
+    // The header's $INSUNITS, or -1 when the drawing declares none.
+    int Units = -1;
+    // Whether the drawing's group codes were read as code/value pairs (they
+    // are not right-justified) rather than line by line.
+    bool ReadAsPairs = false;
+    // The line, from 1, whose group code is no integer (BadGroupCode).
+    std::uint64_t BadCodeLine = 0;
+};
+
+// The drawing's units in words ("inches"); "unitless" for 0, "not declared"
+// for -1, "unknown units (code N)" for a code DXF does not define.
+std::string UnitsName(int units);
+std::string UnitsNameRussian(int units);
+
+// True when the drawing says its numbers are not millimetres, so that "0,01"
+// means a hundredth of something else.
+bool UnitsAreNotMillimetres(const FixReport& report);
+
+// One line in plain words: "1204 values rounded (largest change 0.0049),
+// 12 closed polylines removed", with the other counts that are not zero.
+std::string SummaryText(const FixReport& report);
+// The same for the window, in Russian.
+std::string SummaryTextRussian(const FixReport& report);
+// A warning when the units are not millimetres, else empty.
+std::string UnitsWarning(const FixReport& report);
+std::string UnitsWarningRussian(const FixReport& report);
+
+// Counts the values and keeps the largest change exactly, while most values
+// cost one comparison: a change can only be the new largest when its bound
+// passes the largest so far.
+class ChangeTracker {
+  public:
+    explicit ChangeTracker(FixReport& report) : Report_(report) {}
+
+    // A value the fast rounding took, with what it did.
+    void Note(const RoundingEffect& effect, std::string_view value, int places) {
+        // Counted without a branch: whether a value changes is the data's whim.
+        Report_.ValuesRounded += effect.Changed;
+        Report_.ValuesExact += !effect.Changed;
+        if (effect.Bound > LargestFloor_) Consider(value, places);
+    }
+    // A value the general rounding took: its change is found in full.
+    void NoteExactly(std::string_view value, int places);
+
+  private:
+    void Consider(std::string_view value, int places);
+    void Update(const std::string& digits);
+
+    FixReport& Report_;
+    std::string Largest_;            // digits after "0." of the largest change
+    std::uint32_t LargestFloor_ = 0; // the largest change in 0.00001 units, rounded down
+    std::string Scratch_;
+};
+
+} // namespace tarvilo

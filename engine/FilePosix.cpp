@@ -1,0 +1,226 @@
+// The file layer on POSIX systems.
+#include "engine/FileHandle.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarvilo {
+
+namespace {
+
+int Fd(std::intptr_t native) {
+    return static_cast<int>(native);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The folder part of a path ("." when there is none) and its last name.
+void SplitPath(const std::string& path, std::string& folder, std::string& name) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        folder = ".";
+        name = path;
+        return;
+    }
+    folder = slash == 0 ? "/" : path.substr(0, slash);
+    name = path.substr(slash + 1);
+}
+
+// A name that tells a user who finds it after a crash what it is, short
+// enough that the file system takes it whatever the output's name.
+std::string TemporaryName(const std::string& folder, const std::string& name, unsigned attempt) {
+    static constexpr char Digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::size_t keep = name.size() < 200 ? name.size() : 200;
+    while (keep > 0 && keep < name.size() &&
+           (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+        --keep; // never half of a UTF-8 character
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    unsigned long long seed = static_cast<unsigned long long>(now.tv_nsec) * 2654435761ULL ^
+                              static_cast<unsigned long long>(getpid()) << 20 ^ attempt;
+    std::string suffix(6, '0');
+    for (char& c : suffix) {
+        c = Digits[seed % 36];
+        seed /= 36;
+    }
+    return folder + "/" + name.substr(0, keep) + ".tarvilo-tmp." + suffix;
+}
+
+// The new file being written, kept where a signal handler can reach it
+// without allocating. One pass writes at a time in this program.
+char UnfinishedOutput[PATH_MAX];
+std::atomic<bool> HasUnfinishedOutput{false};
+
+void NoteUnfinishedOutput(const std::string& path) {
+    HasUnfinishedOutput = false;
+    if (path.empty() || path.size() >= sizeof UnfinishedOutput) return;
+    path.copy(UnfinishedOutput, path.size());
+    UnfinishedOutput[path.size()] = '\0';
+    HasUnfinishedOutput = true;
+}
+
+} // namespace
+
+void RemoveUnfinishedOutput() {
+    if (HasUnfinishedOutput.exchange(false)) ::unlink(UnfinishedOutput);
+}
+
+bool FileHandle::OpenForReading(const std::string& path) {
+    Close();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    // open(2) gives a handle on a folder too; a folder is not a drawing.
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    Native_ = fd;
+    return true;
+}
+
+void FileHandle::UseStandardInput() {
+    Close();
+    Native_ = STDIN_FILENO;
+    Borrowed_ = true;
+}
+
+void FileHandle::UseStandardOutput() {
+    Close();
+    Native_ = STDOUT_FILENO;
+    Borrowed_ = true;
+}
+
+bool FileHandle::IsOpen() const {
+    return Native_ >= 0;
+}
+
+bool FileHandle::IsRegularFile() const {
+    struct stat st {};
+    return IsOpen() && ::fstat(Fd(Native_), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FileHandle::SameFileAs(const FileHandle& other) const {
+    struct stat a {
+    }, b{};
+    if (!IsOpen() || !other.IsOpen()) return false;
+    if (::fstat(Fd(Native_), &a) != 0 || ::fstat(Fd(other.Native_), &b) != 0) return false;
+    return SameFile(a, b);
+}
+
+long FileHandle::Read(char* data, std::size_t size) {
+    for (;;) {
+        ssize_t n = ::read(Fd(Native_), data, size);
+        if (n >= 0) return static_cast<long>(n);
+        if (errno != EINTR) return -1;
+    }
+}
+
+bool FileHandle::WriteAll(const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(Fd(Native_), data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool FileHandle::Close() {
+    if (Native_ < 0) return true;
+    int rc = Borrowed_ ? 0 : ::close(Fd(Native_));
+    Native_ = -1;
+    Borrowed_ = false;
+    return rc == 0;
+}
+
+bool OutputFile::Open(const std::string& path, const FileHandle& input) {
+    Discard();
+    if (path.empty()) return false;
+    struct stat existing {};
+    bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists) {
+        if (S_ISDIR(existing.st_mode)) return false;
+        struct stat in {};
+        // Through any link, the input itself: replacing it would lose the
+        // drawing the user asked to correct.
+        if (input.IsOpen() && ::fstat(Fd(input.Native_), &in) == 0 && SameFile(in, existing))
+            return false;
+        if (!S_ISREG(existing.st_mode)) {
+            // A device or a pipe cannot be replaced; it takes the copy as it
+            // comes (/dev/null, a terminal, a named pipe).
+            int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0) return false;
+            File_.Native_ = fd;
+            return true;
+        }
+        // Proves, without changing it, that the user may write the output.
+        int probe = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (probe < 0) return false;
+        ::close(probe);
+    }
+
+    // A symbolic link keeps pointing where it did: its target is replaced.
+    TargetPath_ = path;
+    if (exists) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            TargetPath_ = resolved;
+            std::free(resolved);
+        }
+    }
+    std::string folder, name;
+    SplitPath(TargetPath_, folder, name);
+    int fd = -1;
+    for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        TemporaryPath_ = TemporaryName(folder, name, attempt);
+        fd = ::open(TemporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        TemporaryPath_.clear();
+        TargetPath_.clear();
+        return false;
+    }
+    File_.Native_ = fd;
+    NoteUnfinishedOutput(TemporaryPath_);
+    if (exists) {
+        // Owner first: changing it clears the set-user bits the mode restores.
+        [[maybe_unused]] int ignored = ::fchown(fd, existing.st_uid, existing.st_gid);
+        ::fchmod(fd, existing.st_mode & 07777);
+    }
+    return true;
+}
+
+bool OutputFile::Commit() {
+    bool closed = File_.Close();
+    if (TemporaryPath_.empty()) return closed;
+    if (!closed || ::rename(TemporaryPath_.c_str(), TargetPath_.c_str()) != 0) {
+        Discard();
+        return false;
+    }
+    NoteUnfinishedOutput({});
+    TemporaryPath_.clear();
+    return true;
+}
+
+void OutputFile::Discard() {
+    File_.Close();
+    if (TemporaryPath_.empty()) return;
+    NoteUnfinishedOutput({});
+    ::unlink(TemporaryPath_.c_str());
+    TemporaryPath_.clear();
+}
+
+} // namespace tarvilo

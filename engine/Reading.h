@@ -1,0 +1,72 @@
+// The two ways a drawing's lines are read as DXF groups. The pass and the
+// entity rules are written once over these; each decides what a code line
+// is and which lines may be one.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+namespace tarvilo {
+
+// What CodeOf gives for a line that is no code the rules act on (the line
+// reading), and for a code line that is not an integer (the pair reading).
+// DXF has negative codes of its own, so these lie far below them.
+inline constexpr int NotACode = INT_MIN;
+inline constexpr int BadCode = INT_MIN + 1;
+
+// The drawings the tool was made for: group codes right-justified in three
+// characters ("  0", " 10"). Every line is tested on its own, wherever it
+// stands, and a line is a code only in exactly that form.
+struct LineReading {
+    static constexpr bool Pairs = false;
+
+    static int CodeOf(std::string_view line) {
+        if (line.size() != 3 || line[0] != ' ') return NotACode;
+        const unsigned tens = static_cast<unsigned char>(line[1] - '0');
+        const unsigned units = static_cast<unsigned char>(line[2] - '0');
+        if (units > 9) return NotACode;
+        if (line[1] == ' ') return static_cast<int>(units);
+        if (tens == 0 || tens > 9) return NotACode; // " 05" is not " 5"
+        return static_cast<int>(tens * 10 + units);
+    }
+    // Only this exact text marks a closed polyline; 129 or an unpadded 1
+    // keeps it.
+    static bool IsClosedFlag(std::string_view value) { return value == "     1"; }
+};
+
+// Drawings whose group codes are written otherwise ("0", "10", " 0 "): a
+// code line is an integer with blanks around it, and the line after it is
+// its value, never taken for a code.
+struct PairReading {
+    static constexpr bool Pairs = true;
+
+    static int CodeOf(std::string_view line);
+    static bool IsClosedFlag(std::string_view value);
+};
+
+// Which reading a drawing gets, from its first bytes (`wholeInput` when they
+// are all of it): the code line just before the first line "SECTION"
+// decides. "  0" (or no "SECTION" near the start at all) keeps the line
+// reading; anything else is the pair reading.
+bool ReadsAsPairs(std::string_view start, bool wholeInput);
+
+// A set of group codes below 128, tested in one step.
+class CodeSet {
+  public:
+    constexpr CodeSet(std::initializer_list<int> codes) {
+        for (int code : codes)
+            (code < 64 ? Low_ : High_) |= std::uint64_t{1} << (code & 63);
+    }
+    constexpr bool Has(int code) const {
+        if (code < 0 || code >= 128) return false;
+        return ((code < 64 ? Low_ : High_) >> (code & 63)) & 1;
+    }
+
+  private:
+    std::uint64_t Low_ = 0;
+    std::uint64_t High_ = 0;
+};
+
+} // namespace tarvilo

@@ -1,0 +1,185 @@
+// Drawings whose group codes are not right-justified are read as code/value
+// pairs, with the same rules on the same groups as the right-justified ones.
+#include "TestSupport.h"
+#include "engine/CorrectionPass.h"
+#include "engine/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace tarvilo {
+namespace {
+
+using test::ReadFile;
+using test::ScratchDir;
+using test::WithCrLf;
+using test::WriteFile;
+
+struct Pass {
+    FixOutcome Outcome;
+    std::string Output; // empty when the pass left none
+    FixReport Report;
+};
+
+Pass RunPass(std::string_view input, const FixOptions& options) {
+    ScratchDir dir;
+    WriteFile(dir / "in.dxf", input);
+    Pass pass;
+    pass.Outcome = RunCorrectionPass(dir / "in.dxf", dir / "out.dxf", options, pass.Report);
+    if (std::filesystem::exists(dir / "out.dxf")) pass.Output = ReadFile(dir / "out.dxf");
+    return pass;
+}
+
+// The same drawing with every group code written without its blanks. The
+// text alternates code and value lines from its first line.
+std::string BareCodes(std::string_view text) {
+    std::string out;
+    bool code = true;
+    for (std::size_t nl; (nl = text.find('\n')) != std::string_view::npos;
+         text.remove_prefix(nl + 1), code = !code) {
+        std::string_view line = text.substr(0, nl);
+        if (code) line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+        out.append(line);
+        out += '\n';
+    }
+    return out;
+}
+
+std::string Drawing(std::string_view entities) {
+    return "  0\nSECTION\n  2\nHEADER\n  9\n$INSUNITS\n 70\n     4\n  0\nENDSEC\n"
+           "  0\nSECTION\n  2\nENTITIES\n" +
+           std::string(entities) + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+TEST(PairReadingTest, BothFormsOfADrawingGetTheSameCorrections) {
+    struct Case {
+        const char* Name;
+        std::string Input;
+    } cases[] = {
+        {"the worked example",
+         Drawing("  0\nLWPOLYLINE\n  8\n0\n 90\n        1\n 70\n     1\n 10\n1.5\n 20\n2.5\n"
+                 "  0\nLWPOLYLINE\n  8\n0\n 90\n        1\n 70\n     0\n 43\n0.0\n 10\n10.1234\n"
+                 " 20\n20.5678\n 40\n0.1234\n  0\nLINE\n  8\n0\n 10\n5.1234\n 20\n7.98765\n"
+                 " 30\n0.0\n 11\n10.5\n 21\n0.0\n 31\n0.0\n")},
+        {"closed polylines in a row, not first",
+         Drawing("  0\nPOINT\n 10\n1.5\n  0\nLWPOLYLINE\n 70\n     1\n 10\n1.0\n"
+                 "  0\nLWPOLYLINE\n 70\n     1\n 10\n2.0\n  0\nCIRCLE\n 40\n1.23456\n")},
+        {"a head before the flag, another flag value",
+         Drawing("  0\nLWPOLYLINE\n 10\n1.23456\n 70\n   129\n 10\n1.23456\n 20\n-0.005\n")},
+        {"a polyline without a flag", Drawing("  0\nLWPOLYLINE\n 10\n1.23456\n 20\n9.9999\n")},
+        {"exponents, whole numbers and carries",
+         Drawing("  0\nLINE\n 10\n1.5E+02\n 20\n7\n 30\n-0.9999\n 11\n99.9996\n")},
+        {"an empty section", Drawing("")},
+        {"no entity section", "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n"},
+        {"ends inside an entity",
+         "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n1.23456\n 20\n2.5\n"},
+        {"a value that is no number", Drawing("  0\nLINE\n 10\n1.5\n 20\n1.2x\n")},
+    };
+    FixOptions options;
+    options.FixLines = true;
+    for (const Case& c : cases) {
+        const std::string bare = BareCodes(c.Input);
+        for (bool crLf : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (crLf ? ", CR LF" : ", LF"));
+            Pass justified, pairs;
+            bool justifiedFailed = false, pairsFailed = false;
+            try {
+                justified = RunPass(crLf ? WithCrLf(c.Input) : c.Input, options);
+            } catch (const EConvertError&) {
+                justifiedFailed = true;
+            }
+            try {
+                pairs = RunPass(crLf ? WithCrLf(bare) : bare, options);
+            } catch (const EConvertError&) {
+                pairsFailed = true;
+            }
+            EXPECT_EQ(justifiedFailed, pairsFailed);
+            if (justifiedFailed) continue;
+            EXPECT_FALSE(justified.Report.ReadAsPairs);
+            EXPECT_TRUE(pairs.Report.ReadAsPairs);
+            EXPECT_EQ(justified.Outcome, pairs.Outcome);
+            // Every code keeps its own form; the values come out alike.
+            EXPECT_EQ(WithCrLf(BareCodes(test::WithoutCr(justified.Output))), pairs.Output);
+            FixReport counted = justified.Report;
+            counted.ReadAsPairs = true;
+            EXPECT_EQ(SummaryText(counted), SummaryText(pairs.Report));
+            EXPECT_NE(SummaryText(pairs.Report).find("read as code/value pairs"),
+                      std::string::npos);
+        }
+    }
+}
+
+// What only the pair reading can tell: a value is never a code, whatever it
+// reads, and a code line must be an integer.
+TEST(PairReadingTest, AValueIsNeverACodeAndACodeMustBeAnInteger) {
+    FixOptions options;
+    options.FixLines = true;
+    struct Case {
+        const char* Name;
+        std::string Entities;
+        std::string Expected; // as LF text
+    } cases[] = {
+        {"a layer named 0 does not end the entity", "0\nLINE\n8\n0\n10\n1.23456\n",
+         "0\nLINE\n8\n0\n10\n1.235\n"},
+        {"a layer named 10 is not a code", "0\nLINE\n8\n10\n20\n2.34567\n",
+         "0\nLINE\n8\n10\n20\n2.346\n"},
+        {"blanks and zeros around codes", " 0 \nLINE\n010\n1.23456\n  21  \n2.5\n",
+         " 0 \nLINE\n010\n1.235\n  21  \n2.500\n"},
+        {"a flag with blanks closes", "0\nLWPOLYLINE\n70\n 1 \n10\n1.0\n0\nPOINT\n", "0\nPOINT\n"},
+        {"a flag of 129 does not", "0\nLWPOLYLINE\n70\n129\n10\n1.0\n",
+         "0\nLWPOLYLINE\n70\n129\n10\n1.00\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string head = "0\nSECTION\n2\nENTITIES\n";
+        const std::string tail = "0\nENDSEC\n0\nEOF\n";
+        Pass pass = RunPass(head + c.Entities + tail, options);
+        EXPECT_EQ(pass.Outcome, FixOutcome::Completed) << c.Name;
+        EXPECT_EQ(pass.Output, WithCrLf(head + c.Expected + tail)) << c.Name;
+    }
+
+    // A code line that is not an integer: the pass stops, names the line,
+    // and leaves no output.
+    for (std::string_view badCode : {"abc", "1.5", "", "10 20"}) {
+        Pass pass = RunPass("0\nSECTION\n2\nENTITIES\n0\nLINE\n" + std::string(badCode) + "\n1.5\n",
+                            options);
+        EXPECT_EQ(pass.Outcome, FixOutcome::BadGroupCode) << badCode;
+        EXPECT_EQ(pass.Report.BadCodeLine, 7u) << badCode;
+        EXPECT_EQ(StatusText(pass.Outcome, pass.Report),
+                  "Неверный код группы в строке 7 файла DXF");
+        EXPECT_EQ(pass.Output, "") << badCode;
+    }
+    Pass header = RunPass("999\ncomment\n0\nSECTION\n2\nHEADER\nabc\n0\n", options);
+    EXPECT_EQ(header.Outcome, FixOutcome::BadGroupCode);
+    EXPECT_EQ(header.Report.BadCodeLine, 7u);
+}
+
+// The code line before the first SECTION tells the form. A drawing that
+// starts right-justified keeps the line reading even where it changes form.
+TEST(PairReadingTest, TheLineBeforeTheFirstSectionDecides) {
+    struct Case {
+        std::string Start;
+        bool Pairs;
+    } cases[] = {
+        {"  0\nSECTION\n", false},
+        {"0\nSECTION\n", true},
+        {" 0\nSECTION\n", true},
+        {"0 \nSECTION\n", true},
+        {"999\nmade here\n0\nSECTION\n", true},
+        {"999\nmade here\n  0\nSECTION\n", false},
+        {"SECTION\n", false}, // nothing before it
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        Pass pass = RunPass(c.Start + "2\nENTITIES\n0\nENDSEC\n0\nEOF\n", FixOptions());
+        EXPECT_EQ(pass.Report.ReadAsPairs, c.Pairs) << c.Start;
+    }
+    Pass switched =
+        RunPass("  0\nSECTION\n  2\nENTITIES\n0\nLINE\n10\n1.5\n0\nENDSEC\n0\nEOF\n", FixOptions());
+    EXPECT_FALSE(switched.Report.ReadAsPairs);
+    EXPECT_EQ(switched.Outcome, FixOutcome::UnexpectedEnd);
+}
+
+} // namespace
+} // namespace tarvilo
