@@ -27,6 +27,8 @@ constexpr StatusRow StatusTable[] = {
     {FixOutcome::UnexpectedEnd,     clRed},
     {FixOutcome::OutputWriteFailed, clRed},
     {FixOutcome::InputReadFailed,   clRed},
+    {FixOutcome::ValueTooLong,      clRed},
+    {FixOutcome::BadGroupCode,      clRed},
 };
 // clang-format on
 
@@ -110,12 +112,16 @@ void TForm1::CheckBox3Click() {
 void TForm1::Button1Click() {
     Label1->SetFontColor(clWindowText);
     Label1->SetCaption("");
+    Label1->SetHint("");
     OpenDialog1->Filter = "DXF-файл (*.dxf)|*.dxf";
     if (!OpenDialog1->Execute()) return;
 
     const std::string& inputPath = OpenDialog1->FileName;
     const std::string outputPath = tarvilo::MakeOutputFileName(inputPath);
-    ShowStatus(tarvilo::RunCorrectionPass(inputPath, outputPath, OptionsFromControls()));
+    tarvilo::FixReport report;
+    const FixOutcome outcome =
+        tarvilo::RunCorrectionPass(inputPath, outputPath, OptionsFromControls(), report);
+    ShowStatus(outcome, report);
 }
 
 tarvilo::FixOptions TForm1::OptionsFromControls() const {
@@ -128,9 +134,16 @@ tarvilo::FixOptions TForm1::OptionsFromControls() const {
     return options;
 }
 
-void TForm1::ShowStatus(FixOutcome outcome) {
+void TForm1::ShowStatus(FixOutcome outcome, const tarvilo::FixReport& report) {
     const auto row = std::find_if(std::begin(StatusTable), std::end(StatusTable),
                                   [outcome](const StatusRow& r) { return r.Outcome == outcome; });
     Label1->SetFontColor(row != std::end(StatusTable) ? row->Colour : clRed);
-    Label1->SetCaption(std::string(tarvilo::StatusText(outcome)));
+    Label1->SetCaption(tarvilo::StatusText(outcome, report));
+    // What the pass changed goes in the hint, so the status itself stays the
+    // short text the user knows; a pass that wrote nothing has nothing to tell.
+    if (!tarvilo::OutputWritten(outcome)) return;
+    std::string hint = tarvilo::SummaryTextRussian(report);
+    const std::string units = tarvilo::UnitsWarningRussian(report);
+    if (!units.empty()) hint += "\n" + units;
+    Label1->SetHint(hint);
 }

@@ -27,7 +27,7 @@ class TForm1 : public widgets::TForm {
     void Button1Click();
 
   private:
-    void ShowStatus(tarvilo::FixOutcome outcome);
+    void ShowStatus(tarvilo::FixOutcome outcome, const tarvilo::FixReport& report);
     tarvilo::FixOptions OptionsFromControls() const;
 };
 

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -181,6 +182,10 @@ const QByteArray Drawing = "  0\nSECTION\n  2\nENTITIES\n"
                            "  0\nLINE\n 10\n1.2345\n"
                            "  0\nENDSEC\n  0\nEOF\n";
 
+// A header that declares the drawing's numbers to be inches.
+const QByteArray InchesHeader = "  0\nSECTION\n  2\nHEADER\n  9\n$INSUNITS\n 70\n     1\n"
+                                "  0\nENDSEC\n";
+
 QByteArray WithCrLf(QByteArray text) {
     return text.replace("\n", "\r\n");
 }
@@ -192,6 +197,7 @@ struct PressCase {
     const char* Status;
     QColor Colour;
     std::optional<QByteArray> Output; // of in_fix.dxf, when it is to be checked
+    const char* Hint;                 // what the pass changed, shown over the status
 };
 
 void DrawingIn(const QDir& folder) {
@@ -204,7 +210,9 @@ const PressCase PressCases[] = {
      WithCrLf("  0\nSECTION\n  2\nENTITIES\n"
               "  0\nLWPOLYLINE\n 70\n     0\n 10\n1.23\n 20\n2.50\n"
               "  0\nLINE\n 10\n1.2345\n"
-              "  0\nENDSEC\n  0\nEOF\n")},
+              "  0\nENDSEC\n  0\nEOF\n"),
+     "Округлено значений: 1 (наибольшее изменение 0,0045), уже точных: 1, удалено замкнутых "
+     "полилиний: 1. Объекты: LWPOLYLINE 2, LINE 1, прочие 0."},
     {"completed with every option changed", DrawingIn,
      [](TForm1& form) {
          ClickBox(form.CheckBox1);
@@ -217,41 +225,61 @@ const PressCase PressCases[] = {
               "  0\nLWPOLYLINE\n 70\n     0\n 10\n1.235\n 20\n2.500\n"
               "  0\nLWPOLYLINE\n 70\n     1\n 10\n3.000\n"
               "  0\nLINE\n 10\n1.2\n"
-              "  0\nENDSEC\n  0\nEOF\n")},
+              "  0\nENDSEC\n  0\nEOF\n"),
+     "Округлено значений: 2 (наибольшее изменение 0,0345), уже точных: 2, удалено замкнутых "
+     "полилиний: 0. Объекты: LWPOLYLINE 2, LINE 1, прочие 0."},
     {"completed with polylines left alone", DrawingIn,
-     [](TForm1& form) { ClickBox(form.CheckBox2); }, "Завершено успешно", Green, WithCrLf(Drawing)},
+     [](TForm1& form) { ClickBox(form.CheckBox2); }, "Завершено успешно", Green, WithCrLf(Drawing),
+     "Округлено значений: 0, уже точных: 0, удалено замкнутых полилиний: 0. Объекты: "
+     "LWPOLYLINE 2, LINE 1, прочие 0."},
+    {"completed in inches",
+     [](const QDir& folder) { WriteFile(folder.filePath("in.dxf"), InchesHeader + Drawing); },
+     Defaults, "Завершено успешно", Green, std::nullopt,
+     "Округлено значений: 1 (наибольшее изменение 0,0045), уже точных: 1, удалено замкнутых "
+     "полилиний: 1. Объекты: LWPOLYLINE 2, LINE 1, прочие 0.\n"
+     "Внимание: единицы чертежа — дюймы ($INSUNITS = 1), а не миллиметры: точность "
+     "отсчитана в них."},
     // Nothing is created for an input that cannot be read.
     {"typed name of a missing file", [](const QDir&) {}, Defaults,
-     "Ошибка открытия файла DXF для чтения", Red, QByteArray("<unreadable>")},
+     "Ошибка открытия файла DXF для чтения", Red, QByteArray("<unreadable>"), ""},
     {"output name taken by a folder",
      [](const QDir& folder) {
          DrawingIn(folder);
          folder.mkdir("in_fix.dxf");
      },
-     Defaults, "Ошибка открытия файла DXF для записи", Red, std::nullopt},
+     Defaults, "Ошибка открытия файла DXF для записи", Red, std::nullopt, ""},
     {"no ENTITIES section",
      [](const QDir& folder) {
          WriteFile(folder.filePath("in.dxf"), "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n");
      },
      Defaults, "В файле нет секции ENTITIES", Red,
-     WithCrLf("  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n")},
+     WithCrLf("  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n"),
+     "Округлено значений: 0, уже точных: 0, удалено замкнутых полилиний: 0. Объекты: "
+     "LWPOLYLINE 0, LINE 0, прочие 0."},
     {"ends inside the entities",
      [](const QDir& folder) {
          WriteFile(folder.filePath("in.dxf"), "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n");
      },
-     Defaults, "Файл DXF обрывается до конца секции ENTITIES", Red, std::nullopt},
+     Defaults, "Файл DXF обрывается до конца секции ENTITIES", Red, std::nullopt,
+     "Округлено значений: 0, уже точных: 0, удалено замкнутых полилиний: 0. Объекты: "
+     "LWPOLYLINE 0, LINE 1, прочие 0."},
+    {"group code that is not a number",
+     [](const QDir& folder) {
+         WriteFile(folder.filePath("in.dxf"), "0\nSECTION\n2\nENTITIES\n0\nLINE\nabc\n1.5\n");
+     },
+     Defaults, "Неверный код группы в строке 7 файла DXF", Red, QByteArray("<unreadable>"), ""},
     {"output on a full device",
      [](const QDir& folder) {
          DrawingIn(folder);
          QFile::link("/dev/full", folder.filePath("in_fix.dxf"));
      },
-     Defaults, "Ошибка записи в файл DXF", Red, std::nullopt},
+     Defaults, "Ошибка записи в файл DXF", Red, std::nullopt, ""},
     {"input whose reads fail",
      [](const QDir& folder) {
          // Reading a process's memory at address 0 fails after a good open.
          QFile::link("/proc/self/mem", folder.filePath("in.dxf"));
      },
-     Defaults, "Ошибка чтения файла DXF", Red, std::nullopt},
+     Defaults, "Ошибка чтения файла DXF", Red, std::nullopt, ""},
 };
 
 void PrintTo(const PressCase& row, std::ostream* out) {
@@ -267,6 +295,7 @@ TEST_P(Press, ShowsTheOutcomeInItsColour) {
     // A stale status from an earlier press, which the press must clear first.
     Form->Label1->SetFontColor(clGreen);
     Form->Label1->SetCaption("Завершено успешно");
+    Form->Label1->SetHint("Округлено значений: 1");
     std::optional<std::pair<std::string, QColor>> statusWhileAsking;
     Answerer.WhileFileDialogOpen = [&] {
         statusWhileAsking.emplace(Form->Label1->Caption(), StatusColour(*Form));
@@ -290,6 +319,10 @@ TEST_P(Press, ShowsTheOutcomeInItsColour) {
     if (row.Output) {
         EXPECT_EQ(ReadAll(PathOf("in_fix.dxf")), *row.Output);
     }
+    EXPECT_EQ(Form->Label1->Hint(), row.Hint);
+    // What the pointer shows: the tip read back as text, line breaks kept.
+    const QString tip = WidgetOf(Form->Label1)->toolTip();
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(tip).toPlainText(), QString::fromUtf8(row.Hint));
 
     // The status is never cut: it wraps inside the label, which stays inside
     // the window.
@@ -312,6 +345,7 @@ TEST_F(MainForm, CancelledPressClearsTheStatusAndTouchesNoFile) {
     DrawingIn(QDir(Folder.path()));
     PressAndPick("in.dxf");
     ASSERT_EQ(Form->Label1->Caption(), "Завершено успешно");
+    ASSERT_NE(Form->Label1->Hint(), "");
     ASSERT_TRUE(QFile::remove(PathOf("in_fix.dxf")));
 
     PressAndPick("");
@@ -319,6 +353,7 @@ TEST_F(MainForm, CancelledPressClearsTheStatusAndTouchesNoFile) {
     ASSERT_EQ(Answerer.FileDialogs.size(), 2u);
     EXPECT_EQ(Answerer.FileDialogs[1].SelectedFiles, QStringList{PathOf("in.dxf")});
     EXPECT_EQ(Form->Label1->Caption(), "");
+    EXPECT_EQ(Form->Label1->Hint(), "");
     EXPECT_EQ(StatusColour(*Form), WindowText());
     EXPECT_FALSE(QFile::exists(PathOf("in_fix.dxf")));
     EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{"in.dxf"});
@@ -343,6 +378,7 @@ TEST_F(MainForm, ConversionErrorIsShownAndTheWindowCarriesOn) {
     EXPECT_EQ(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     EXPECT_EQ(box.Parent, Window);
     EXPECT_EQ(Form->Label1->Caption(), "");
+    EXPECT_EQ(Form->Label1->Hint(), ""); // the good drawing's report is gone with its status
     EXPECT_EQ(StatusColour(*Form), WindowText());
     EXPECT_TRUE(QTest::qWaitForWindowActive(Window));
     EXPECT_EQ(QApplication::focusWidget(), WidgetOf(Form->Button1));
