@@ -18,14 +18,13 @@ constexpr int ExitSomeFailed = 1;
 constexpr int ExitUsage = 2;
 
 int UsageError(const std::string& reason) {
-    std::fprintf(stderr, "tarvilo-cli: %s\nTry 'tarvilo-cli --help' for more information.\n",
-                 cli::Printable(reason).c_str());
+    cli::Print(stderr, "tarvilo-cli: " + cli::Printable(reason) +
+                           "\nTry 'tarvilo-cli --help' for more information.\n");
     return ExitUsage;
 }
 
 void PrintLine(std::FILE* stream, const std::string& input, std::string_view text) {
-    std::string line = cli::Printable(input) + ": " + cli::Printable(text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stream);
+    cli::Print(stream, cli::Printable(input) + ": " + cli::Printable(text) + "\n");
 }
 
 // Shown as the window's error box shows it: a full stop is added after a
@@ -95,8 +94,7 @@ void Run::Tell(const cli::InputResult& result, bool completed, bool toStandardOu
     // The drawing may be on standard output; nothing else may go there then.
     std::FILE* lines = completed && !toStandardOutput ? stdout : stderr;
     if (Command_.Json) {
-        std::string line = cli::JsonLine(result) + "\n";
-        std::fwrite(line.data(), 1, line.size(), toStandardOutput ? stderr : stdout);
+        cli::Print(toStandardOutput ? stderr : stdout, cli::JsonLine(result) + "\n");
     } else {
         PrintLine(lines, result.Input, result.Status);
         if (result.Report != nullptr && !Command_.Quiet)
@@ -107,17 +105,16 @@ void Run::Tell(const cli::InputResult& result, bool completed, bool toStandardOu
     std::fflush(stdout);
 }
 
-int Main(int argc, char** argv) {
+int Main(const std::vector<std::string>& arguments) {
     cli::Command command;
-    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (std::string reason = cli::ParseArguments(arguments, command); !reason.empty())
         return UsageError(reason);
     if (command.Help) {
-        std::fputs(cli::Usage, stdout);
+        cli::Print(stdout, cli::Usage);
         return ExitCompleted;
     }
     if (command.Version) {
-        std::printf("tarvilo-cli %s\n", TARVILO_VERSION);
+        cli::Print(stdout, "tarvilo-cli " TARVILO_VERSION "\n");
         return ExitCompleted;
     }
     cli::RemoveUnfinishedOutputOnInterrupt();
@@ -132,12 +129,11 @@ int Main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     try {
-        return Main(argc, argv);
+        return Main(cli::StartUp(argc, argv));
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "tarvilo-cli: internal error: %s\n",
-                     cli::Printable(error.what()).c_str());
+        cli::Print(stderr, "tarvilo-cli: internal error: " + cli::Printable(error.what()) + "\n");
     } catch (...) {
-        std::fputs("tarvilo-cli: internal error\n", stderr);
+        cli::Print(stderr, "tarvilo-cli: internal error\n");
     }
     return ExitSomeFailed;
 }

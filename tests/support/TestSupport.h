@@ -5,6 +5,7 @@
 
 #include "engine/CorrectionPass.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -28,6 +29,10 @@ class ScratchDir {
   private:
     std::string Path_;
 };
+
+// A UTF-8 path as the system's own; on Windows a narrow one would go through
+// the code page.
+std::filesystem::path SystemPath(const std::string& path);
 
 void WriteFile(const std::string& path, std::string_view bytes);
 // How many entries a folder holds: what a pass leaves behind shows here.
