@@ -143,6 +143,10 @@ std::wstring TemporaryName(const std::wstring& folder, const std::wstring& name,
 // reach it without allocating. One pass writes at a time in this program.
 wchar_t UnfinishedOutput[32768];
 std::atomic<bool> HasUnfinishedOutput{false};
+// A console control handler runs on a thread of its own: it waits while the
+// new file is being made and noted, so that it never comes between the two
+// and misses a file that is there.
+SRWLOCK MakingOutput = SRWLOCK_INIT;
 
 void NoteUnfinishedOutput(const std::wstring& path) {
     HasUnfinishedOutput = false;
@@ -162,7 +166,9 @@ constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN 
 void RemoveUnfinishedOutput() {
     // The writing handle shares deletion, so the name goes at once and the
     // file with the handle, when the program ends.
+    AcquireSRWLockExclusive(&MakingOutput);
     if (HasUnfinishedOutput.exchange(false)) DeleteFileW(UnfinishedOutput);
+    ReleaseSRWLockExclusive(&MakingOutput);
 }
 
 bool FileHandle::OpenForReading(const std::string& path) {
@@ -285,15 +291,18 @@ bool OutputFile::Open(const std::string& path, const FileHandle& input) {
         temporary = TemporaryName(folder, last, attempt);
         // Other programs may read and write it, and an interrupt may remove
         // its name while it is open.
+        AcquireSRWLockExclusive(&MakingOutput);
         handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, ShareAll, nullptr, CREATE_NEW,
                              attributes, nullptr);
-        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+        const DWORD error = GetLastError();
+        if (handle != INVALID_HANDLE_VALUE) NoteUnfinishedOutput(temporary);
+        ReleaseSRWLockExclusive(&MakingOutput);
+        if (handle == INVALID_HANDLE_VALUE && error != ERROR_FILE_EXISTS) break;
     }
     if (handle == INVALID_HANDLE_VALUE) return false;
     File_.Native_ = Native(handle);
     TemporaryPath_ = Utf8(temporary);
     TargetPath_ = Utf8(target);
-    NoteUnfinishedOutput(temporary);
     return true;
 }
 
