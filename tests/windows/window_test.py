@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The Windows program as a user meets it, under wine on a display of its
 own: the window at its defaults, Tab and Shift+Tab, ticking LINE, a drawing
-corrected through the file dialog with the status in green, a bad value
-shown in the error box and the window carrying on, Return on Fix, the
-dialog showing the last file, a cancelled press, closing with exit code 0;
-then the same window on a screen at 144 dots per inch.
+corrected through the file dialog with the status in green and what changed
+in its tip, a bad value shown in the error box and the window carrying on,
+Return on Fix, the dialog showing the last file, a cancelled press, closing
+with exit code 0; then the same window on a screen at 144 dots per inch.
 
     window_test.py --program tarvilo.exe --probe tarvilo_probe.exe
                    --wine-run cmake/wine-run --prefix PREFIX --work FOLDER
@@ -16,6 +16,7 @@ import os
 import shutil
 import signal
 import sys
+import time
 
 from winedesktop import CAPTION, Desktop, Timeout, child
 
@@ -35,7 +36,10 @@ BAD = ("  0\nSECTION\n  2\nENTITIES\n"
 
 WS_MAXIMIZEBOX, WS_MINIMIZEBOX, WS_THICKFRAME, WS_SYSMENU = 0x10000, 0x20000, 0x40000, 0x80000
 SS_TYPEMASK, SS_ICON = 0x1F, 0x3
-WRITE_OPEN_ERROR = "Ошибка открытия файла DXF для записи"
+READ_ERROR = "Ошибка открытия файла DXF для чтения"
+# What the pass on DRAWING changed, as the status's tip tells it.
+SUMMARY = ("Округлено значений: 2 (наибольшее изменение 0,0045), уже точных: 1, удалено "
+           "замкнутых полилиний: 1. Объекты: LWPOLYLINE 2, LINE 1, прочие 0.")
 
 
 def windows_path(path):
@@ -112,7 +116,25 @@ def open_dialog_and_pick(desktop, window, path, step):
     return dialog
 
 
-def main_flow(desktop, work, program, file_layer_fault):
+def shown_tip(state):
+    """The text of the tip the window shows now, or None."""
+    for window in state["owned"]:
+        if window["class"].lower() == "tooltips_class32":
+            return window["text"]
+    return None
+
+
+def tip_over(desktop, window, what):
+    """Rests the pointer on the status and reads the tip it brings up."""
+    main = window.main["rect"]
+    desktop.hover(window.label1["rect"], away=(main[0] + 5, main[3] + 20))
+    state = desktop.wait_for(what, lambda s: shown_tip(s) is not None, 10)
+    text = shown_tip(state)
+    desktop.xdotool("mousemove", str(main[0] + 5), str(main[3] + 20))
+    return text
+
+
+def main_flow(desktop, work, program):
     plan = os.path.join(work, "plan.dxf")
     bad = os.path.join(work, "bad.dxf")
     with open(plan, "w", newline="") as out:
@@ -157,24 +179,17 @@ def main_flow(desktop, work, program, file_layer_fault):
 
     open_dialog_and_pick(desktop, window, windows_path(plan), "plan.dxf")
     fixed = os.path.join(work, "plan_fix.dxf")
-    if file_layer_fault:
-        state = desktop.wait_for("the known fault's status",
-                                 lambda s: Window(s).label1["text"] == WRITE_OPEN_ERROR)
-        window = Window(state)
-        check(coloured_pixels(desktop.picture(), window.label1["rect"], red) > 10,
-              "the status is red")
-        print("known fault: the pass ended with %r; the error box is not reached"
-              % WRITE_OPEN_ERROR)
-    else:
-        state = desktop.wait_for("the green status",
-                                 lambda s: Window(s).label1["text"] == "Завершено успешно")
-        window = Window(state)
-        with open(fixed, newline="") as result:
-            check(result.read() == CORRECTED, "the corrected drawing")
-        check(coloured_pixels(desktop.picture(), window.label1["rect"], green) > 10,
-              "the status is green")
-        bad_value_flow(desktop, window, bad)
-    last = "plan.dxf" if file_layer_fault else "bad.dxf"
+    state = desktop.wait_for("the green status",
+                             lambda s: Window(s).label1["text"] == "Завершено успешно")
+    window = Window(state)
+    with open(fixed, newline="") as result:
+        check(result.read() == CORRECTED, "the corrected drawing")
+    check(coloured_pixels(desktop.picture(), window.label1["rect"], green) > 10,
+          "the status is green")
+    tip = tip_over(desktop, window, "the tip over the status")
+    check(tip == SUMMARY, "the tip %r" % tip)
+    bad_value_flow(desktop, window, bad)
+    last = "bad.dxf"
 
     # Return presses the focused Fix; the dialog shows the last file.
     desktop.keys("Return")
@@ -187,11 +202,18 @@ def main_flow(desktop, work, program, file_layer_fault):
     check(Window(state).label1["text"] == "", "a cancelled press leaves the status empty")
     check(Window(state).focused() == "button1", "the focus back on Fix")
 
-    if not file_layer_fault:
-        os.remove(fixed)
-        open_dialog_and_pick(desktop, window, windows_path(plan), "plan.dxf again")
-        desktop.wait_for("green again", lambda s: Window(s).label1["text"] == "Завершено успешно")
-        check(os.path.exists(fixed), "the window still corrects drawings")
+    # A name that is not there: the open error in red, and no output.
+    open_dialog_and_pick(desktop, window, windows_path(os.path.join(work, "missing.dxf")),
+                         "missing.dxf")
+    state = desktop.wait_for("the red status", lambda s: Window(s).label1["text"] == READ_ERROR)
+    check(coloured_pixels(desktop.picture(), Window(state).label1["rect"], red) > 10,
+          "the status is red")
+    check(not os.path.exists(os.path.join(work, "missing_fix.dxf")), "no output for it")
+
+    os.remove(fixed)
+    open_dialog_and_pick(desktop, window, windows_path(plan), "plan.dxf again")
+    desktop.wait_for("green again", lambda s: Window(s).label1["text"] == "Завершено успешно")
+    check(os.path.exists(fixed), "the window still corrects drawings")
 
     desktop.keys("alt+F4")
     code = desktop.program.wait(timeout=30)
@@ -213,12 +235,19 @@ def bad_value_flow(desktop, window, bad):
     check(not state["window"]["enabled"], "the window waits while the box is open")
     check(Window(state).label1["text"] == "", "no status after the error")
     desktop.keys("Return")
-    desktop.wait_for("the window back from the box",
-                     lambda s: not s["owned"] and s["window"]["enabled"]
-                     and Window(s).focused() == "button1")
+    state = desktop.wait_for("the window back from the box",
+                             lambda s: not s["owned"] and s["window"]["enabled"]
+                             and Window(s).focused() == "button1")
+    # The press cleared the earlier pass's tip, and the failed one has none.
+    window = Window(state)
+    main = window.main["rect"]
+    desktop.hover(window.label1["rect"], away=(main[0] + 5, main[3] + 20))
+    time.sleep(2)
+    check(shown_tip(desktop.probe()) is None, "no tip after the error")
+    desktop.xdotool("mousemove", str(main[0] + 5), str(main[3] + 20))
 
 
-def scaled_flow(desktop, work, program, _file_layer_fault):
+def scaled_flow(desktop, work, program):
     desktop.start(program, work)
     state = desktop.wait_for("the window at 144 dpi",
                              lambda s: s["found"] and s["window"]["visible"], 90)
@@ -238,12 +267,6 @@ def main():
     for option in ("--program", "--probe", "--wine-run", "--prefix", "--work"):
         parser.add_argument(option, required=True)
     parser.add_argument("--timeout", type=int, default=240)
-    # Until the engine reaches files through Win32's own calls, it takes any
-    # two files on a drive for one (the C runtime gives every file the same
-    # number), and every pass ends before it reads a line. With this option
-    # the test expects exactly that, and leaves out the steps that need a
-    # pass to get further: the corrected drawing and the error box.
-    parser.add_argument("--file-layer-fault", action="store_true")
     args = parser.parse_args()
 
     def give_up(*_):
@@ -257,7 +280,7 @@ def main():
     for name, dpi, flow in steps:
         try:
             with Desktop(args.wine_run, args.prefix, args.probe, dpi=dpi) as desktop:
-                flow(desktop, args.work, args.program, args.file_layer_fault)
+                flow(desktop, args.work, args.program)
         except (AssertionError, Timeout) as failure:
             print("FAILED %s: %s" % (name, failure), file=sys.stderr)
             return 1

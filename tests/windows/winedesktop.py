@@ -130,6 +130,14 @@ class Desktop:
         self.xdotool("mousemove", str((left + right) // 2), str((top + bottom) // 2),
                      "click", "1")
 
+    def hover(self, rect, away=None):
+        """Rests the pointer on rect's centre, coming from `away` (a point
+        outside it), so that the window sees it arrive."""
+        left, top, right, bottom = rect
+        if away is not None:
+            self.xdotool("mousemove", str(away[0]), str(away[1]))
+        self.xdotool("mousemove", str((left + right) // 2), str((top + bottom) // 2))
+
     def keys(self, *keys):
         self.xdotool("key", "--delay", "80", *keys)
 
