@@ -1,5 +1,7 @@
 #include "cli/Arguments.h"
 
+#include "cli/Platform.h"
+
 #include <string_view>
 
 namespace cli {
@@ -49,7 +51,8 @@ std::string ParseArguments(const std::vector<std::string>& arguments, Command& c
     for (std::size_t i = 0; i < count; ++i) {
         std::string_view arg = arguments[i];
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == StandardStreamName) {
-            command.Inputs.emplace_back(arg);
+            for (std::string& input : InputsNamedBy(arguments[i]))
+                command.Inputs.push_back(std::move(input));
             continue;
         }
         // "--name=value" is accepted as well as "--name value".

@@ -18,6 +18,19 @@ extern "C" void OnInterrupt(int signal) {
 
 } // namespace
 
+std::vector<std::string> StartUp(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+// The shell has expanded the wildcards already; what is left is a name.
+std::vector<std::string> InputsNamedBy(const std::string& argument) {
+    return {argument};
+}
+
+void Print(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
 void RemoveUnfinishedOutputOnInterrupt() {
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
         std::signal(signal, OnInterrupt);

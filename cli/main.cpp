@@ -21,14 +21,13 @@ constexpr int ExitSomeFailed = 1;
 constexpr int ExitUsage = 2;
 
 int UsageError(const std::string& reason) {
-    std::fprintf(stderr, "tarvilo-cli: %s\nTry 'tarvilo-cli --help' for more information.\n",
-                 cli::Printable(reason).c_str());
+    cli::Print(stderr, "tarvilo-cli: " + cli::Printable(reason) +
+                           "\nTry 'tarvilo-cli --help' for more information.\n");
     return ExitUsage;
 }
 
 void PrintLine(std::FILE* stream, const std::string& input, std::string_view text) {
-    std::string line = cli::Printable(input) + ": " + cli::Printable(text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stream);
+    cli::Print(stream, cli::Printable(input) + ": " + cli::Printable(text) + "\n");
 }
 
 // Shown as the window's error box shows it: a full stop is added after a
@@ -38,10 +37,16 @@ std::string ErrorText(std::string message) {
     return message;
 }
 
+// A UTF-8 name as the system's path: on Windows a narrow string would be
+// read in the ANSI code page, and a Cyrillic name would become another one.
+std::filesystem::path SystemPath(const std::string& name) {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
 // Whether two paths name one file; a path not there yet is only itself.
 bool SameFile(const std::string& a, const std::string& b) {
     std::error_code error;
-    return a == b || std::filesystem::equivalent(a, b, error);
+    return a == b || std::filesystem::equivalent(SystemPath(a), SystemPath(b), error);
 }
 
 class Run {
@@ -157,8 +162,7 @@ void Run::Tell(const cli::InputResult& result, bool completed, bool toStandardOu
     // The drawing may be on standard output; nothing else may go there then.
     std::FILE* lines = completed && !toStandardOutput ? stdout : stderr;
     if (Command_.Json) {
-        std::string line = cli::JsonLine(result) + "\n";
-        std::fwrite(line.data(), 1, line.size(), toStandardOutput ? stderr : stdout);
+        cli::Print(toStandardOutput ? stderr : stdout, cli::JsonLine(result) + "\n");
     } else {
         PrintLine(lines, result.Input, result.Status);
         if (result.Report != nullptr && !Command_.Quiet)
@@ -173,23 +177,22 @@ void Run::Tell(const cli::InputResult& result, bool completed, bool toStandardOu
     std::fflush(stdout);
 }
 
-int Main(int argc, char** argv) {
+int Main(const std::vector<std::string>& arguments) {
     cli::Command command;
-    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (std::string reason = cli::ParseArguments(arguments, command); !reason.empty())
         return UsageError(reason);
     if (command.Help) {
-        std::fputs(cli::Usage, stdout);
+        cli::Print(stdout, cli::Usage);
         return ExitCompleted;
     }
     if (command.Version) {
-        std::printf("tarvilo-cli %s\n", TARVILO_VERSION);
+        cli::Print(stdout, "tarvilo-cli " TARVILO_VERSION "\n");
         return ExitCompleted;
     }
     bool previewFolder = false;
     if (!command.Preview.empty()) {
         std::error_code error;
-        previewFolder = std::filesystem::is_directory(command.Preview, error);
+        previewFolder = std::filesystem::is_directory(SystemPath(command.Preview), error);
         if (command.Inputs.size() > 1 && !previewFolder)
             return UsageError("--preview with several inputs needs a folder; '" + command.Preview +
                               "' is none");
@@ -206,12 +209,11 @@ int Main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     try {
-        return Main(argc, argv);
+        return Main(cli::StartUp(argc, argv));
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "tarvilo-cli: internal error: %s\n",
-                     cli::Printable(error.what()).c_str());
+        cli::Print(stderr, "tarvilo-cli: internal error: " + cli::Printable(error.what()) + "\n");
     } catch (...) {
-        std::fputs("tarvilo-cli: internal error\n", stderr);
+        cli::Print(stderr, "tarvilo-cli: internal error\n");
     }
     return ExitSomeFailed;
 }

@@ -59,16 +59,18 @@ class OutputFile {
     ~OutputFile() { Discard(); }
 
     // Fails, creating and changing nothing, when the output is a folder or
-    // may not be written, when its folder takes no new file, or when the
-    // path reaches `input` itself through any link.
+    // may not be written (read-only, or held by another program), when its
+    // folder takes no new file, or when the path reaches `input` itself
+    // through any link or spelling.
     bool Open(const std::string& path, const FileHandle& input);
     void UseStandardOutput() { File_.UseStandardOutput(); }
 
     FileHandle& File() { return File_; }
 
     // Closes the file and puts it in the output's place, with the older
-    // output's permission bits. False when closing or replacing failed; the
-    // older output is then as it was.
+    // output's permission bits (on Windows, its attributes and what else
+    // Windows keeps of a replaced file). False when closing or replacing
+    // failed; the older output is then as it was.
     bool Commit();
     // Closes and removes the new file; the older output stays as it was.
     void Discard();

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -66,6 +67,24 @@ void NoteUnfinishedOutput(const std::string& path) {
     UnfinishedOutput[path.size()] = '\0';
     HasUnfinishedOutput = true;
 }
+
+// Keeps signals away while the new file is made and noted: a handler that
+// came between the two would find no file to remove and leave it behind.
+// The pass's worker threads are not running while an output is opened.
+class SignalsHeld {
+  public:
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &Old_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &Old_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+  private:
+    sigset_t Old_;
+};
 
 } // namespace
 
@@ -185,7 +204,9 @@ bool OutputFile::Open(const std::string& path, const FileHandle& input) {
     int fd = -1;
     for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         TemporaryPath_ = TemporaryName(folder, name, attempt);
+        SignalsHeld held;
         fd = ::open(TemporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) NoteUnfinishedOutput(TemporaryPath_);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
@@ -194,7 +215,6 @@ bool OutputFile::Open(const std::string& path, const FileHandle& input) {
         return false;
     }
     File_.Native_ = fd;
-    NoteUnfinishedOutput(TemporaryPath_);
     if (exists) {
         // Owner first: changing it clears the set-user bits the mode restores.
         [[maybe_unused]] int ignored = ::fchown(fd, existing.st_uid, existing.st_gid);

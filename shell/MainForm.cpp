@@ -1,9 +1,9 @@
 #include "shell/MainForm.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <vector>
 
 using namespace widgets;
 using tarvilo::FixOutcome;
@@ -27,50 +27,51 @@ constexpr StatusRow StatusTable[] = {
     {FixOutcome::UnexpectedEnd,     clRed},
     {FixOutcome::OutputWriteFailed, clRed},
     {FixOutcome::InputReadFailed,   clRed},
+    {FixOutcome::ValueTooLong,      clRed},
+    {FixOutcome::BadGroupCode,      clRed},
 };
 // clang-format on
 
 // The lists offer places 1, 2 and 3 in millimetres, written the Russian way.
-const QStringList PrecisionItems = {QStringLiteral("0,1"), QStringLiteral("0,01"),
-                                    QStringLiteral("0,001")};
+const std::vector<std::string> PrecisionItems = {"0,1", "0,01", "0,001"};
 
 } // namespace
 
-TForm1::TForm1(QWidget* owner) : TForm(owner) {
-    SetCaption(QStringLiteral("ВЕЛМАР-Tarvilo"));
+TForm1::TForm1(TComponent* owner) : TForm(owner) {
+    SetCaption("ВЕЛМАР-Tarvilo");
     SetClientSize(215, 136);
     SetBorderStyle(TBorderStyle::bsSingle);
     SetBorderIcons({.Minimize = true, .Maximize = false});
     SetPosition(TPosition::poScreenCenter);
     SetColor(clBtnFace);
-    SetFont(QStringLiteral("MS Sans Serif"), 11);
+    SetFont("MS Sans Serif", 11);
 
     Label3 = new TLabel(this);
     Label3->SetBounds(16, 4, 86, 13);
     Label3->SetAutoSize(true);
-    Label3->SetCaption(QStringLiteral("Корректировать:"));
+    Label3->SetCaption("Корректировать:");
 
     CheckBox2 = new TCheckBox(this);
     CheckBox2->SetBounds(8, 26, 97, 17);
-    CheckBox2->SetCaption(QStringLiteral("LWPOLYLINE"));
+    CheckBox2->SetCaption("LWPOLYLINE");
     CheckBox2->SetChecked(true);
     CheckBox2->OnClick = [this] { CheckBox2Click(); };
 
     CheckBox3 = new TCheckBox(this);
     CheckBox3->SetBounds(8, 48, 97, 17);
-    CheckBox3->SetCaption(QStringLiteral("LINE"));
+    CheckBox3->SetCaption("LINE");
     CheckBox3->SetChecked(false);
     CheckBox3->OnClick = [this] { CheckBox3Click(); };
 
     CheckBox1 = new TCheckBox(this);
     CheckBox1->SetBounds(8, 80, 129, 17);
-    CheckBox1->SetCaption(QStringLiteral("Удалить окружности"));
+    CheckBox1->SetCaption("Удалить окружности");
     CheckBox1->SetChecked(true);
 
     Label2 = new TLabel(this);
     Label2->SetBounds(136, 4, 72, 13);
     Label2->SetAutoSize(true);
-    Label2->SetCaption(QStringLiteral("Точность, мм:"));
+    Label2->SetCaption("Точность, мм:");
 
     ComboBox1 = new TComboBox(this);
     ComboBox1->SetBounds(136, 24, 73, 21);
@@ -84,7 +85,7 @@ TForm1::TForm1(QWidget* owner) : TForm(owner) {
 
     Button1 = new TButton(this);
     Button1->SetBounds(8, 104, 75, 25);
-    Button1->SetCaption(QStringLiteral("Исправить"));
+    Button1->SetCaption("Исправить");
     Button1->OnClick = [this] { Button1Click(); };
 
     Label1 = new TLabel(this);
@@ -95,29 +96,32 @@ TForm1::TForm1(QWidget* owner) : TForm(owner) {
     SetTabOrder({Button1, CheckBox1, ComboBox1, CheckBox2, CheckBox3, ComboBox2});
 
     Label1->SetFontColor(clWindowText);
-    Label1->SetCaption(QString());
-    ComboBox1->setEnabled(true);
-    ComboBox2->setEnabled(false);
+    Label1->SetCaption("");
+    ComboBox1->SetEnabled(true);
+    ComboBox2->SetEnabled(false);
 }
 
 void TForm1::CheckBox2Click() {
-    ComboBox1->setEnabled(CheckBox2->Checked());
+    ComboBox1->SetEnabled(CheckBox2->Checked());
 }
 
 void TForm1::CheckBox3Click() {
-    ComboBox2->setEnabled(CheckBox3->Checked());
+    ComboBox2->SetEnabled(CheckBox3->Checked());
 }
 
 void TForm1::Button1Click() {
     Label1->SetFontColor(clWindowText);
-    Label1->SetCaption(QString());
-    OpenDialog1->Filter = QStringLiteral("DXF-файл (*.dxf)|*.dxf");
+    Label1->SetCaption("");
+    Label1->SetHint("");
+    OpenDialog1->Filter = "DXF-файл (*.dxf)|*.dxf";
     if (!OpenDialog1->Execute()) return;
 
-    // The engine works on the bytes the file system names the file by.
-    const std::string inputPath = QFile::encodeName(OpenDialog1->FileName).toStdString();
+    const std::string& inputPath = OpenDialog1->FileName;
     const std::string outputPath = tarvilo::MakeOutputFileName(inputPath);
-    ShowStatus(tarvilo::RunCorrectionPass(inputPath, outputPath, OptionsFromControls()));
+    tarvilo::FixReport report;
+    const FixOutcome outcome =
+        tarvilo::RunCorrectionPass(inputPath, outputPath, OptionsFromControls(), report);
+    ShowStatus(outcome, report);
 }
 
 tarvilo::FixOptions TForm1::OptionsFromControls() const {
@@ -130,10 +134,16 @@ tarvilo::FixOptions TForm1::OptionsFromControls() const {
     return options;
 }
 
-void TForm1::ShowStatus(FixOutcome outcome) {
+void TForm1::ShowStatus(FixOutcome outcome, const tarvilo::FixReport& report) {
     const auto row = std::find_if(std::begin(StatusTable), std::end(StatusTable),
                                   [outcome](const StatusRow& r) { return r.Outcome == outcome; });
     Label1->SetFontColor(row != std::end(StatusTable) ? row->Colour : clRed);
-    const std::string_view text = tarvilo::StatusText(outcome);
-    Label1->SetCaption(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    Label1->SetCaption(tarvilo::StatusText(outcome, report));
+    // What the pass changed goes in the hint, so the status itself stays the
+    // short text the user knows; a pass that wrote nothing has nothing to tell.
+    if (!tarvilo::OutputWritten(outcome)) return;
+    std::string hint = tarvilo::SummaryTextRussian(report);
+    const std::string units = tarvilo::UnitsWarningRussian(report);
+    if (!units.empty()) hint += "\n" + units;
+    Label1->SetHint(hint);
 }

@@ -9,7 +9,7 @@
 
 class TForm1 : public widgets::TForm {
   public:
-    explicit TForm1(QWidget* owner);
+    explicit TForm1(widgets::TComponent* owner);
 
     widgets::TLabel* Label3;
     widgets::TCheckBox* CheckBox2;
@@ -27,7 +27,7 @@ class TForm1 : public widgets::TForm {
     void Button1Click();
 
   private:
-    void ShowStatus(tarvilo::FixOutcome outcome);
+    void ShowStatus(tarvilo::FixOutcome outcome, const tarvilo::FixReport& report);
     tarvilo::FixOptions OptionsFromControls() const;
 };
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's 32x32 RGBA icon: a polyline snapped to a drawing grid,
-the thing the tool tidies up. Writes MainIcon.png next to this script.
+the thing the tool tidies up. Writes MainIcon.png next to this script, and
+MainIcon.ico, the same picture as Windows carries it in a program.
 
 Pure standard library, so the picture can be redrawn anywhere; each pixel is
 the average of an 8x8 block of samples, which smooths the edges."""
@@ -90,10 +91,31 @@ def png(width, height, rows):
             + chunk(b"IEND", b""))
 
 
+def ico(width, height, rows):
+    """One 32-bit image: the pixels bottom row first, in blue, green, red,
+    alpha order, then the 1-bit mask that older Windows draws transparency by."""
+    pixels = b"".join(bytes((b, g, r, a)) for row in reversed(rows) for r, g, b, a in row)
+    mask_row_bytes = (width + 31) // 32 * 4
+    mask = b""
+    for row in reversed(rows):
+        bits = 0
+        for x, (_, _, _, a) in enumerate(row):
+            if a == 0:
+                bits |= 1 << (mask_row_bytes * 8 - 1 - x)
+        mask += bits.to_bytes(mask_row_bytes, "big")
+    header = struct.pack("<IiiHHIIiiII", 40, width, height * 2, 1, 32, 0,
+                         len(pixels) + len(mask), 0, 0, 0, 0)
+    image = header + pixels + mask
+    directory = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", width, height, 0, 0, 1, 32, len(image), 6 + 16)
+    return directory + entry + image
+
+
 def main():
     rows = [[pixel(x, y) for x in range(SIZE)] for y in range(SIZE)]
-    target = pathlib.Path(__file__).with_name("MainIcon.png")
-    target.write_bytes(png(SIZE, SIZE, rows))
+    here = pathlib.Path(__file__)
+    here.with_name("MainIcon.png").write_bytes(png(SIZE, SIZE, rows))
+    here.with_name("MainIcon.ico").write_bytes(ico(SIZE, SIZE, rows))
 
 
 if __name__ == "__main__":

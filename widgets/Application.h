@@ -1,18 +1,15 @@
-// The application object: owns Qt's application and the forms, runs the
-// event loop, and is the one place where errors that escape a handler end up.
+// The application object: owns the forms, runs the message loop, and is the
+// one place where errors that escape a handler end up.
 #pragma once
 
 #include "engine/Exception.h"
-
-#include <QString>
 
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
-
-class QApplication;
 
 namespace widgets {
 
@@ -32,8 +29,8 @@ class TApplication {
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Brings up Qt. Qt is given the program's path only, never the command
-    // line, so nothing the user types changes how the program behaves.
+    // Brings up the window system. It is given nothing of the command line,
+    // so nothing the user types changes how the program behaves.
     void Initialize();
 
     // Creates a form owned by the application; the first one created is the
@@ -45,47 +42,48 @@ class TApplication {
         Adopt(std::move(form));
     }
 
-    // Shows the main form and dispatches events until it is closed.
+    // Shows the main form and dispatches messages until it is closed.
     void Run();
 
-    // A modal error box over the active window: the message (with a full stop
-    // added where it ends in a letter, digit, colon or the like), the title
-    // as caption, the critical icon and one OK button.
+    // A modal error box over the active window: the message as ErrorBoxText
+    // gives it, the title as caption, the error icon and one OK button.
     void ShowException(const tarvilo::Exception& error);
 
     // What becomes of an exception that left an event handler: EAbort is
     // dropped, everything else is shown by ShowException.
     void HandleException(std::exception_ptr error);
 
-    const QString& Title() const { return Title_; }
+    const std::string& Title() const { return Title_; }
     TForm* MainForm() const { return Forms_.empty() ? nullptr : Forms_.front().get(); }
+
+    // What the backend keeps of the window system; for the backend alone.
+    struct Native;
 
   private:
     void Adopt(std::unique_ptr<TForm> form);
 
-    std::string ProgramPath_;
-    int Argc_ = 1;
-    char* Argv_[2] = {nullptr, nullptr};
-    std::unique_ptr<QApplication> Qt_;
+    std::unique_ptr<Native> Native_;
     std::vector<std::unique_ptr<TForm>> Forms_;
-    QString Title_;
+    std::string Title_;
 };
 
 extern TApplication* Application;
 
 // The title a program gets from its file: the name without its folder, cut at
 // its first ".", every character after the first in lower case.
-QString ApplicationTitle(const QString& programPath);
+std::string ApplicationTitle(const std::string& programPath);
 
-// The message as the error box shows it.
-QString ErrorBoxText(const QString& message);
+// The message as the error box shows it: read as DisplayText reads it, with a
+// full stop added where its last character comes after "." (a letter, digit,
+// colon or the like).
+std::u16string ErrorBoxText(std::string_view message);
 
 // The entry point's last line of defence: runs the start-up steps and shows
 // whatever escapes them, something that is not an Exception as an Exception
 // with an empty message. Returns the program's exit code, always 0.
 int RunProgram(const std::function<void()>& startUp);
 
-// Runs an event handler so that nothing it throws reaches Qt's event loop,
+// Runs an event handler so that nothing it throws reaches the message loop,
 // which cannot carry exceptions: whatever escapes goes to HandleException.
 void CallHandler(const std::function<void()>& handler);
 

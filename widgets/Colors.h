@@ -1,38 +1,41 @@
 // Colours as the window names them: fixed RGB values, or system colours that
-// follow the desktop's palette.
+// follow the desktop's scheme.
 #pragma once
 
-#include <QColor>
-#include <QPalette>
-
 namespace widgets {
+
+enum class TSystemColor { WindowText, BtnFace };
 
 class TColor {
   public:
     static constexpr TColor Rgb(int red, int green, int blue) {
-        return TColor(false, QPalette::NoRole, red, green, blue);
+        return TColor(false, TSystemColor::WindowText, red, green, blue);
     }
-    static constexpr TColor System(QPalette::ColorRole role) { return TColor(true, role, 0, 0, 0); }
+    static constexpr TColor System(TSystemColor colour) { return TColor(true, colour, 0, 0, 0); }
 
-    // The colour to paint with now. A system colour is read from the
-    // application's palette, never a widget's, which may have been recoloured.
-    QColor Resolve() const;
+    // A system colour is looked up by the backend each time it is painted
+    // with, so it follows the desktop when its scheme changes.
+    constexpr bool IsSystem() const { return System_; }
+    constexpr TSystemColor SystemColor() const { return SystemColor_; }
+    constexpr int Red() const { return Red_; }
+    constexpr int Green() const { return Green_; }
+    constexpr int Blue() const { return Blue_; }
 
     friend constexpr bool operator==(const TColor&, const TColor&) = default;
 
   private:
-    constexpr TColor(bool system, QPalette::ColorRole role, int red, int green, int blue)
-        : System_(system), Role_(role), Red_(red), Green_(green), Blue_(blue) {}
+    constexpr TColor(bool system, TSystemColor colour, int red, int green, int blue)
+        : System_(system), SystemColor_(colour), Red_(red), Green_(green), Blue_(blue) {}
 
     bool System_;
-    QPalette::ColorRole Role_;
+    TSystemColor SystemColor_;
     int Red_;
     int Green_;
     int Blue_;
 };
 
-inline constexpr TColor clWindowText = TColor::System(QPalette::WindowText);
-inline constexpr TColor clBtnFace = TColor::System(QPalette::Button);
+inline constexpr TColor clWindowText = TColor::System(TSystemColor::WindowText);
+inline constexpr TColor clBtnFace = TColor::System(TSystemColor::BtnFace);
 inline constexpr TColor clRed = TColor::Rgb(255, 0, 0);
 inline constexpr TColor clGreen = TColor::Rgb(0, 128, 0);
 

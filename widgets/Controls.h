@@ -1,28 +1,45 @@
-// The controls a form is built from. Each is the Qt widget itself, placed by
-// SetBounds in client pixels, with the few properties the window sets.
+// The controls a form is built from, each placed by SetBounds in the form's
+// client pixels at 96 dots per inch.
 #pragma once
 
 #include "widgets/Colors.h"
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QStringList>
+#include "widgets/Component.h"
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace widgets {
 
-// Centred text that wraps at word breaks and never takes the focus.
-class TLabel : public QLabel {
+class TForm;
+
+class TControl : public TComponent {
   public:
-    explicit TLabel(QWidget* owner);
+    ~TControl() override;
 
     void SetBounds(int left, int top, int width, int height);
 
-    QString Caption() const { return text(); }
-    void SetCaption(const QString& caption);
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+
+    // What the backend keeps of the control; for the backend and its tests.
+    struct Native;
+    Native& NativePart() const { return *Native_; }
+
+  protected:
+    explicit TControl(TForm* owner);
+
+    std::unique_ptr<Native> Native_;
+};
+
+// Centred text that wraps at word breaks and never takes the focus.
+class TLabel : public TControl {
+  public:
+    explicit TLabel(TForm* owner);
+
+    const std::string& Caption() const { return Caption_; }
+    void SetCaption(const std::string& caption);
 
     TColor FontColor() const { return FontColor_; }
     void SetFontColor(TColor colour);
@@ -32,73 +49,71 @@ class TLabel : public QLabel {
     // more lines than the box holds, the box grows, up and down alike, rather
     // than cut it. Either way the label keeps the centre of its box, so a
     // font wider than the layout was drawn for spreads to both sides.
+    bool AutoSize() const { return AutoSize_; }
     void SetAutoSize(bool autoSize);
 
-  protected:
-    void changeEvent(QEvent* event) override;
+    // The tip shown while the pointer rests on the label, line breaks kept,
+    // when there is one and ShowHint is on (as it is unless turned off).
+    const std::string& Hint() const { return Hint_; }
+    void SetHint(const std::string& hint);
+    bool ShowHint() const { return ShowHint_; }
+    void SetShowHint(bool showHint);
 
   private:
-    void FitToText();
-
-    QRect Box_;
+    std::string Caption_;
     TColor FontColor_ = clWindowText;
     bool AutoSize_ = false;
+    std::string Hint_;
+    bool ShowHint_ = true;
 };
 
-class TButton : public QPushButton {
+class TButton : public TControl {
   public:
-    explicit TButton(QWidget* owner);
+    explicit TButton(TForm* owner);
 
-    void SetBounds(int left, int top, int width, int height) {
-        setGeometry(left, top, width, height);
-    }
-
-    QString Caption() const { return text(); }
-    void SetCaption(const QString& caption) { setText(caption); }
+    const std::string& Caption() const { return Caption_; }
+    void SetCaption(const std::string& caption);
 
     // Called on a click by mouse or keyboard.
     std::function<void()> OnClick;
+
+  private:
+    std::string Caption_;
 };
 
-class TCheckBox : public QCheckBox {
+class TCheckBox : public TControl {
   public:
-    explicit TCheckBox(QWidget* owner);
-
-    void SetBounds(int left, int top, int width, int height) {
-        setGeometry(left, top, width, height);
-    }
+    explicit TCheckBox(TForm* owner);
 
     // A caption wider than the box widens the box to the right, so a font
     // wider than the layout was drawn for never cuts it off.
-    QString Caption() const { return text(); }
-    void SetCaption(const QString& caption);
+    const std::string& Caption() const { return Caption_; }
+    void SetCaption(const std::string& caption);
 
-    bool Checked() const { return isChecked(); }
+    bool Checked() const;
     // Does not call OnClick: only the user's toggles do.
-    void SetChecked(bool checked) { setChecked(checked); }
+    void SetChecked(bool checked);
 
     // Called after the user toggled the box by mouse or keyboard.
     std::function<void()> OnClick;
 
-  protected:
-    void changeEvent(QEvent* event) override;
-
   private:
-    void WidenToCaption();
+    std::string Caption_;
 };
 
 // A list the user picks one item from and cannot type into.
-class TComboBox : public QComboBox {
+class TComboBox : public TControl {
   public:
-    explicit TComboBox(QWidget* owner);
+    explicit TComboBox(TForm* owner);
 
-    void SetBounds(int left, int top, int width, int height) {
-        setGeometry(left, top, width, height);
-    }
+    const std::vector<std::string>& Items() const { return Items_; }
+    void SetItems(const std::vector<std::string>& items);
 
-    void SetItems(const QStringList& items);
-    int ItemIndex() const { return currentIndex(); }
-    void SetItemIndex(int index) { setCurrentIndex(index); }
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+
+  private:
+    std::vector<std::string> Items_;
 };
 
 } // namespace widgets

@@ -1,14 +1,17 @@
-// A top-level window laid out in fixed client pixels.
+// A top-level window laid out in client pixels at 96 dots per inch.
 #pragma once
 
 #include "widgets/Colors.h"
-
-#include <QWidget>
+#include "widgets/Component.h"
 
 #include <initializer_list>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace widgets {
+
+class TControl;
 
 enum class TBorderStyle { bsSizeable, bsSingle };
 enum class TPosition { poDesigned, poScreenCenter };
@@ -19,41 +22,44 @@ struct TBorderIcons {
     bool Maximize = true;
 };
 
-class TForm : public QWidget {
+class TForm : public TComponent {
   public:
-    explicit TForm(QWidget* owner);
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
 
-    QString Caption() const { return windowTitle(); }
-    void SetCaption(const QString& caption) { setWindowTitle(caption); }
+    const std::string& Caption() const { return Caption_; }
+    void SetCaption(const std::string& caption);
 
+    // At 96 dots per inch; a screen set to more scales the whole layout.
     void SetClientSize(int width, int height);
     // bsSingle fixes the size the client area has when the form is shown.
     void SetBorderStyle(TBorderStyle style);
     void SetBorderIcons(TBorderIcons icons);
-    void SetPosition(TPosition position) { Position_ = position; }
+    void SetPosition(TPosition position);
     void SetColor(TColor colour);
 
     // The font every control takes over, at the pixel height the layout was
-    // drawn for. A family the system lacks is replaced by a sans serif whose
-    // letters have Arial's widths, which at this height fill the layout as
-    // the missing one did; failing that, by the desktop's own sans serif.
-    void SetFont(const QString& family, int pixelHeight);
+    // drawn for. Where the system lacks the family, it is replaced by one
+    // that fills the layout as the missing one did.
+    void SetFont(const std::string& family, int pixelHeight);
 
     // The order in which Tab visits the controls; the first one that can
     // take the focus has it when the form opens.
-    void SetTabOrder(std::initializer_list<QWidget*> controls);
+    void SetTabOrder(std::initializer_list<TControl*> controls);
+    const std::vector<TControl*>& TabOrder() const { return TabOrder_; }
 
-  protected:
-    void showEvent(QShowEvent* event) override;
+    void Show();
+    void Close();
+    bool Visible() const;
+
+    // What the backend keeps of the window; for the backend and its tests.
+    struct Native;
+    Native& NativePart() const { return *Native_; }
 
   private:
-    void ApplyWindowFlags();
-
-    TBorderStyle BorderStyle_ = TBorderStyle::bsSizeable;
-    TBorderIcons BorderIcons_;
-    TPosition Position_ = TPosition::poDesigned;
-    std::vector<QWidget*> TabOrder_;
-    bool Shown_ = false;
+    std::string Caption_;
+    std::vector<TControl*> TabOrder_;
+    std::unique_ptr<Native> Native_;
 };
 
 } // namespace widgets

@@ -1,33 +1,27 @@
-// The file-open dialog: Qt's own file dialog, shown modally over its owner.
+// The file-open dialog, shown modally over the form that owns it.
 #pragma once
 
-#include <QObject>
-#include <QString>
-#include <QStringList>
-#include <QWidget>
+#include "widgets/Component.h"
+
+#include <string>
 
 namespace widgets {
 
-// Owned by its form like any control, though never placed in it.
-class TOpenDialog : public QObject {
+class TOpenDialog : public TComponent {
   public:
-    explicit TOpenDialog(QWidget* owner) : QObject(owner), Owner_(owner) {}
+    // Owned by its form like any control, though never placed in it.
+    explicit TOpenDialog(TComponent* owner) : TComponent(owner) {}
 
-    // Pairs of "description|pattern", separated by "|"; a pattern may hold
-    // several masks separated by ";".
-    QString Filter;
-    // The chosen file's full path; shown filled in when the dialog opens.
-    QString FileName;
+    // Pairs of "description|masks", separated by "|"; a pair may hold several
+    // masks separated by ";".
+    std::string Filter;
+    // The chosen file's full path, in UTF-8; shown filled in when the dialog
+    // opens.
+    std::string FileName;
 
     // True when the user picked or typed a file name, false on cancel. The
     // name need not exist.
     bool Execute();
-
-  private:
-    QWidget* Owner_;
 };
-
-// Qt's form of a filter: one "description (masks)" entry per pair.
-QStringList NameFilters(const QString& filter);
 
 } // namespace widgets

@@ -117,18 +117,24 @@ TEST(CliTest, TellsWhatEachCopyChanged) {
                               "millimetres: the places round inches\n");
 
     // For scripts: one JSON object a line, and nothing else on standard output.
+    // A Windows path's "\" is escaped there.
+    auto json = [&dir](const char* name) {
+        std::string text;
+        for (char c : dir.Path(name))
+            text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        return text;
+    };
     run = RunCli({"--report", "json", dir.Path("inches.dxf"), dir.Path("missing.dxf")});
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_EQ(run.Stdout,
-              "{\"input\":\"" + dir.Path("inches.dxf") + "\",\"output\":\"" +
-                  dir.Path("inches_fix.dxf") +
+              "{\"input\":\"" + json("inches.dxf") + "\",\"output\":\"" + json("inches_fix.dxf") +
                   "\",\"outcome\":\"Completed\",\"status\":\"Завершено успешно\","
                   "\"polylines\":2,\"lines\":1,\"otherEntities\":0,\"valuesRounded\":1,"
                   "\"valuesExact\":0,\"largestChange\":\"0.00456\",\"closedRemoved\":1,"
                   "\"polylinesWithoutFlag\":0,\"units\":\"inches\",\"unitsCode\":1,"
                   "\"reading\":\"lines\"}\n"
                   "{\"input\":\"" +
-                  dir.Path("missing.dxf") + "\",\"output\":\"" + dir.Path("missing_fix.dxf") +
+                  json("missing.dxf") + "\",\"output\":\"" + json("missing_fix.dxf") +
                   "\",\"outcome\":\"InputOpenFailed\",\"status\":\"Ошибка открытия файла "
                   "DXF для чтения\"}\n");
 }
@@ -184,13 +190,17 @@ TEST(CliTest, ASecondInputForTheSameOutputIsRefused) {
 TEST(CliTest, ControlBytesArePrintedEscaped) {
     ScratchDir dir;
     const std::string oddName = dir.Path("a\nb\tc.dxf");
-    WriteFile(dir.Path("nul.dxf"), std::string("ENTITIES\n  0\nLINE\n 10\n1.5\t\n  0\n"));
-    ProcessResult run = RunCli({"-q", "--lines", "2", oddName, dir.Path("nul.dxf")});
+    WriteFile(dir.Path("tab.dxf"), std::string("ENTITIES\n  0\nLINE\n 10\n1.5\t\n  0\n"));
+    ProcessResult run = RunCli({"-q", "--lines", "2", oddName, dir.Path("tab.dxf")});
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_EQ(run.Stderr, dir.Path("a\\nb\\tc.dxf") + ": Ошибка открытия файла DXF для чтения\n" +
-                              dir.Path("nul.dxf") + ": '5\\t0' is not a valid integer value.\n");
+                              dir.Path("tab.dxf") + ": '5\\t0' is not a valid integer value.\n");
+#ifndef _WIN32
+    // A Windows command line is UTF-16: bytes that are not UTF-8 cannot be
+    // given there.
     run = RunCli({"-q", std::string("\x01\xff.dxf")});
     EXPECT_EQ(run.Stderr, "\\x01\\xFF.dxf: Ошибка открытия файла DXF для чтения\n");
+#endif
 }
 
 // Real drawings with every fix off: the copy is the drawing with CR LF line

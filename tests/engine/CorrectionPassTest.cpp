@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace tarvilo {
 namespace {
@@ -57,13 +56,18 @@ TEST(CorrectionPassTest, OpeningFailuresAreReportedAndNeverHarmTheInput) {
         EXPECT_EQ(RunCorrectionPass(input, badOutput, {}), FixOutcome::OutputOpenFailed);
 
     // An output path that reaches the input through a link must not empty it.
-    fs::create_symlink(input, dir.Path("symlink.dxf"));
     fs::create_hard_link(input, dir.Path("hardlink.dxf"));
-    EXPECT_EQ(RunCorrectionPass(input, dir.Path("symlink.dxf"), {}), FixOutcome::OutputOpenFailed);
     EXPECT_EQ(RunCorrectionPass(input, dir.Path("hardlink.dxf"), {}), FixOutcome::OutputOpenFailed);
     EXPECT_EQ(RunCorrectionPass(input, input, {}), FixOutcome::OutputOpenFailed);
+    std::size_t made = 4; // the input, the older copy, the folder, the hard link
+#ifndef _WIN32
+    // Windows lets only administrators make symbolic links, and wine none.
+    fs::create_symlink(input, dir.Path("symlink.dxf"));
+    EXPECT_EQ(RunCorrectionPass(input, dir.Path("symlink.dxf"), {}), FixOutcome::OutputOpenFailed);
+    ++made;
+#endif
     EXPECT_EQ(ReadFile(input), Drawing);
-    EXPECT_EQ(test::FilesIn(dir.Path()), 5u) << "a scratch file was left";
+    EXPECT_EQ(test::FilesIn(dir.Path()), made) << "a scratch file was left";
 }
 
 TEST(CorrectionPassTest, WithFixesOffTheCopyIsTheInputWithCrLfUpToEof) {
@@ -161,11 +165,13 @@ TEST(CorrectionPassTest, InputThatEndsInsideTheEntitySectionIsReportedWithNothin
 }
 
 TEST(CorrectionPassTest, FailedWritesAndReadsAreNeverReportedAsSuccess) {
+    if (!test::HasLinuxFailureFiles()) GTEST_SKIP() << "needs Linux's /dev/full and /proc/self/mem";
+
     ScratchDir dir;
     WriteFile(dir.Path("plan.dxf"), Drawing);
-    // /dev/full takes the open and refuses every write with "no space".
-    fs::create_symlink("/dev/full", dir.Path("full.dxf"));
-    EXPECT_EQ(RunCorrectionPass(dir.Path("plan.dxf"), dir.Path("full.dxf"), {}),
+    // /dev/full takes the open and refuses every write with "no space"
+    // (under wine too, as a full disk).
+    EXPECT_EQ(RunCorrectionPass(dir.Path("plan.dxf"), "/dev/full", {}),
               FixOutcome::OutputWriteFailed);
     // Reading a process's memory from address 0 fails with an I/O error.
     EXPECT_EQ(RunCorrectionPass("/proc/self/mem", dir.Path("out.dxf"), {}),
@@ -252,19 +258,26 @@ TEST(CorrectionPassTest, TheOutputIsReplacedOnlyByAWholeCopy) {
     for (const Case& c : cases) {
         WriteFile(dir / "in.dxf", c.Input);
         WriteFile(output, "older copy");
+#ifndef _WIN32
         ASSERT_EQ(::chmod(output.c_str(), 0640), 0);
+#endif
         RunCorrectionPass(dir / "in.dxf", output, {});
         EXPECT_EQ(ReadFile(output) != "older copy", c.Replaced) << c.Name;
+#ifndef _WIN32
         struct stat st {};
         ASSERT_EQ(::stat(output.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0640u) << c.Name << ": the permission bits changed";
+#endif
         EXPECT_EQ(test::FilesIn(dir.Path()), 2u) << c.Name << ": a scratch file was left";
     }
     // A failed read leaves the older output too.
-    WriteFile(output, "older copy");
-    EXPECT_EQ(RunCorrectionPass("/proc/self/mem", output, {}), FixOutcome::InputReadFailed);
-    EXPECT_EQ(ReadFile(output), "older copy");
+    if (test::HasLinuxFailureFiles()) {
+        WriteFile(output, "older copy");
+        EXPECT_EQ(RunCorrectionPass("/proc/self/mem", output, {}), FixOutcome::InputReadFailed);
+        EXPECT_EQ(ReadFile(output), "older copy");
+    }
 
+#ifndef _WIN32
     // A symbolic link keeps pointing where it did; what it points to is replaced.
     WriteFile(dir / "in.dxf", Drawing);
     fs::create_symlink(output, dir / "link.dxf");
@@ -272,6 +285,7 @@ TEST(CorrectionPassTest, TheOutputIsReplacedOnlyByAWholeCopy) {
     EXPECT_TRUE(fs::is_symlink(dir / "link.dxf"));
     EXPECT_EQ(ReadFile(output), RunOn(Drawing).Output);
     EXPECT_EQ(test::FilesIn(dir.Path()), 3u);
+#endif
 }
 
 TEST(StatusTextTest, EveryOutcomeHasItsOwnText) {

@@ -91,6 +91,8 @@ TEST(LineReaderTest, RefusesMissingFilesAndFolders) {
 }
 
 TEST(LineReaderTest, AFailedReadIsReportedNotTakenForTheEnd) {
+    if (!test::HasLinuxFailureFiles()) GTEST_SKIP() << "needs Linux's /dev/full and /proc/self/mem";
+
     // Reading a process's memory from address 0 fails with an I/O error.
     LineReader reader;
     ASSERT_TRUE(reader.Open("/proc/self/mem"));
@@ -120,6 +122,8 @@ TEST(LineWriterTest, EveryLineEndsInCrLf) {
 // Full buffers are written in the background: a failure shows at the next
 // buffer or at the commit, and from then on every write is refused.
 TEST(LineWriterTest, AFailedWriteRefusesEverythingAfterIt) {
+    if (!test::HasLinuxFailureFiles()) GTEST_SKIP() << "needs Linux's /dev/full and /proc/self/mem";
+
     LineWriter writer;
     ASSERT_TRUE(writer.Open("/dev/full"));
     std::string block(LineWriter::BufferSize, 'x');
@@ -132,6 +136,8 @@ TEST(LineWriterTest, AFailedWriteRefusesEverythingAfterIt) {
 }
 
 TEST(LineWriterTest, AFailureAtTheFinalFlushIsReported) {
+    if (!test::HasLinuxFailureFiles()) GTEST_SKIP() << "needs Linux's /dev/full and /proc/self/mem";
+
     LineWriter writer;
     ASSERT_TRUE(writer.Open("/dev/full"));
     EXPECT_TRUE(writer.WriteLine("buffered"));

@@ -109,7 +109,7 @@ TEST(HugeFile, ADrawingPastFourGiBIsCorrectedWhole) {
     ASSERT_GT(expectedBytes, FourGiB);
 
     const ProcessResult run =
-        RunCli({"--polylines", "2", "--lines", "3", "--delete-closed", "-o", output, input});
+        RunCli({"-q", "--polylines", "2", "--lines", "3", "--delete-closed", "-o", output, input});
     ASSERT_EQ(run.ExitStatus, 0) << run.Stderr;
     EXPECT_EQ(run.Stdout, input + ": Завершено успешно\n");
     // Streaming: memory follows the longest entity, not the file.

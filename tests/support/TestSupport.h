@@ -5,6 +5,7 @@
 
 #include "engine/CorrectionPass.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -28,6 +29,10 @@ class ScratchDir {
   private:
     std::string Path_;
 };
+
+// A UTF-8 path as the system's own; on Windows a narrow one would go through
+// the code page.
+std::filesystem::path SystemPath(const std::string& path);
 
 void WriteFile(const std::string& path, std::string_view bytes);
 // How many entries a folder holds: what a pass leaves behind shows here.
@@ -61,7 +66,8 @@ Pass RunPass(std::string_view input, const FixOptions& options, PassObserver* ob
 std::string BareCodes(std::string_view text);
 
 // What a file holds and when it last changed: equal before and after a pass
-// only if the pass neither wrote to nor replaced it.
+// only if the pass neither wrote to nor replaced it. Taken on POSIX systems
+// only, where the suites that need it are built.
 struct FileSnapshot {
     std::string Bytes;
     ino_t Inode = 0;
@@ -80,6 +86,11 @@ struct ProcessResult {
 };
 // `standardInput` is what the tool reads from its standard input.
 ProcessResult RunCli(const std::vector<std::string>& args, std::string_view standardInput = {});
+
+// Whether Linux's /dev/full and /proc/self/mem can be reached, which the
+// tests of failed writes and reads provoke failures with. Under wine they can
+// (its drive Z: is the machine's file system); on Windows itself, not.
+bool HasLinuxFailureFiles();
 
 // Bytes free on the file system that holds `path`.
 unsigned long long FreeBytes(const std::string& path);

@@ -3,14 +3,21 @@
 // real correction pass.
 #include "ModalAnswerer.h"
 
+#include "QtWidgetOf.h"
+
 #include "shell/MainForm.h"
 #include "widgets/Application.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -26,7 +33,7 @@ const QColor Green(0, 128, 0);
 const QColor Red(255, 0, 0);
 
 QColor StatusColour(const TForm1& form) {
-    return form.Label1->palette().color(QPalette::WindowText);
+    return WidgetOf(form.Label1)->palette().color(QPalette::WindowText);
 }
 
 QColor WindowText() {
@@ -34,7 +41,8 @@ QColor WindowText() {
 }
 
 // Clicks the box where its mark is, as a user aims.
-void ClickBox(QCheckBox* box) {
+void ClickBox(TCheckBox* control) {
+    QWidget* box = WidgetOf(control);
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
 }
 
@@ -54,8 +62,9 @@ class MainForm : public testing::Test {
     void SetUp() override {
         ASSERT_TRUE(Folder.isValid());
         Form = std::make_unique<TForm1>(nullptr);
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+        Form->Show();
+        Window = WidgetOf(Form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window));
     }
 
     QString PathOf(const char* name) const { return Folder.filePath(QString::fromUtf8(name)); }
@@ -63,59 +72,63 @@ class MainForm : public testing::Test {
     // Presses Fix and picks `name` in the dialog ("" cancels it).
     void PressAndPick(const char* name) {
         Answerer.PickFile(*name == '\0' ? QString() : PathOf(name));
-        QTest::mouseClick(Form->Button1, Qt::LeftButton);
+        QTest::mouseClick(WidgetOf(Form->Button1), Qt::LeftButton);
     }
 
     QTemporaryDir Folder;
     std::unique_ptr<TForm1> Form;
+    QWidget* Window = nullptr;
     ModalAnswerer Answerer;
 };
 
 TEST_F(MainForm, OpensAtItsDefaults) {
-    EXPECT_EQ(Form->windowTitle(), QStringLiteral("ВЕЛМАР-Tarvilo"));
-    EXPECT_EQ(Form->size(), QSize(215, 136));
-    EXPECT_EQ(Form->minimumSize(), Form->maximumSize());
-    const Qt::WindowFlags flags = Form->windowFlags();
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("ВЕЛМАР-Tarvilo"));
+    EXPECT_EQ(Window->size(), QSize(215, 136));
+    EXPECT_EQ(Window->minimumSize(), Window->maximumSize());
+    const Qt::WindowFlags flags = Window->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     const QPoint offCentre =
-        Form->frameGeometry().center() - Form->screen()->availableGeometry().center();
+        Window->frameGeometry().center() - Window->screen()->availableGeometry().center();
     EXPECT_LE(offCentre.manhattanLength(), 2);
 
     EXPECT_TRUE(Form->CheckBox2->Checked());
-    EXPECT_TRUE(Form->ComboBox1->isEnabled());
-    EXPECT_EQ(Form->ComboBox1->currentText(), QStringLiteral("0,01"));
+    EXPECT_TRUE(Form->ComboBox1->Enabled());
+    EXPECT_EQ(WidgetOf<QComboBox>(Form->ComboBox1)->currentText(), QStringLiteral("0,01"));
     EXPECT_FALSE(Form->CheckBox3->Checked());
-    EXPECT_FALSE(Form->ComboBox2->isEnabled());
-    EXPECT_EQ(Form->ComboBox2->currentText(), QStringLiteral("0,001"));
+    EXPECT_FALSE(Form->ComboBox2->Enabled());
+    EXPECT_EQ(WidgetOf<QComboBox>(Form->ComboBox2)->currentText(), QStringLiteral("0,001"));
     EXPECT_TRUE(Form->CheckBox1->Checked());
-    EXPECT_EQ(Form->Label1->Caption(), QString());
+    EXPECT_EQ(Form->Label1->Caption(), "");
     EXPECT_EQ(Form->Label1->FontColor(), clWindowText);
-    EXPECT_EQ(QApplication::focusWidget(), Form->Button1);
+    EXPECT_EQ(QApplication::focusWidget(), WidgetOf(Form->Button1));
 
     const QImage icon(QStringLiteral(":/MainIcon.png"));
     EXPECT_EQ(icon.size(), QSize(32, 32));
     EXPECT_TRUE(icon.hasAlphaChannel());
-    EXPECT_FALSE(Form->windowIcon().isNull());
+    EXPECT_FALSE(Window->windowIcon().isNull());
 }
 
 // A font other than the one the layout was drawn for must not cut a caption
 // off or push a control out of the window.
 TEST_F(MainForm, ShowsEveryCaptionWhole) {
-    const QRect client = Form->rect();
-    for (QCheckBox* box : {Form->CheckBox1, Form->CheckBox2, Form->CheckBox3}) {
+    const QRect client = Window->rect();
+    for (TCheckBox* control : {Form->CheckBox1, Form->CheckBox2, Form->CheckBox3}) {
+        auto* box = WidgetOf<QCheckBox>(control);
         EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
         EXPECT_TRUE(client.contains(box->geometry())) << box->text().toStdString();
     }
-    for (QLabel* label : {Form->Label2, Form->Label3}) {
+    for (TLabel* control : {Form->Label2, Form->Label3}) {
+        auto* label = WidgetOf<QLabel>(control);
         EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
         EXPECT_GE(label->height(), label->fontMetrics().height());
         EXPECT_TRUE(client.contains(label->geometry())) << label->text().toStdString();
     }
-    EXPECT_GE(Form->Button1->width(),
-              Form->Button1->fontMetrics().horizontalAdvance(Form->Button1->text()) + 8);
-    EXPECT_FALSE(Form->Label2->geometry().intersects(Form->ComboBox1->geometry()));
+    auto* button = WidgetOf<QPushButton>(Form->Button1);
+    EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 8);
+    EXPECT_FALSE(
+        WidgetOf(Form->Label2)->geometry().intersects(WidgetOf(Form->ComboBox1)->geometry()));
 }
 
 TEST_F(MainForm, TabVisitsTheControlsInOrderSkippingDisabledLists) {
@@ -128,14 +141,14 @@ TEST_F(MainForm, TabVisitsTheControlsInOrderSkippingDisabledLists) {
         return visited;
     };
     TForm1& f = *Form;
-    EXPECT_EQ(walk(), (std::vector<QWidget*>{f.Button1, f.CheckBox1, f.ComboBox1, f.CheckBox2,
-                                             f.CheckBox3, f.Button1, f.CheckBox1}));
+    EXPECT_EQ(walk(), WidgetsOf({f.Button1, f.CheckBox1, f.ComboBox1, f.CheckBox2, f.CheckBox3,
+                                 f.Button1, f.CheckBox1}));
 
     ClickBox(f.CheckBox3);
     ClickBox(f.CheckBox2);
-    f.Button1->setFocus();
-    EXPECT_EQ(walk(), (std::vector<QWidget*>{f.Button1, f.CheckBox1, f.CheckBox2, f.CheckBox3,
-                                             f.ComboBox2, f.Button1, f.CheckBox1}));
+    WidgetOf(f.Button1)->setFocus();
+    EXPECT_EQ(walk(), WidgetsOf({f.Button1, f.CheckBox1, f.CheckBox2, f.CheckBox3, f.ComboBox2,
+                                 f.Button1, f.CheckBox1}));
 }
 
 TEST_F(MainForm, EachEntityBoxEnablesItsListByMouseAndByKeyboard) {
@@ -145,20 +158,20 @@ TEST_F(MainForm, EachEntityBoxEnablesItsListByMouseAndByKeyboard) {
         int Selection;
     } cases[] = {{Form->CheckBox2, Form->ComboBox1, 1}, {Form->CheckBox3, Form->ComboBox2, 2}};
     for (const auto& row : cases) {
-        SCOPED_TRACE(row.Box->text().toStdString());
+        SCOPED_TRACE(row.Box->Caption());
         const bool before = row.Box->Checked();
 
         ClickBox(row.Box);
         EXPECT_EQ(row.Box->Checked(), !before);
-        EXPECT_EQ(row.List->isEnabled(), !before);
+        EXPECT_EQ(row.List->Enabled(), !before);
 
-        row.Box->setFocus();
-        QTest::keyClick(row.Box, Qt::Key_Space);
+        WidgetOf(row.Box)->setFocus();
+        QTest::keyClick(WidgetOf(row.Box), Qt::Key_Space);
         EXPECT_EQ(row.Box->Checked(), before);
-        EXPECT_EQ(row.List->isEnabled(), before);
+        EXPECT_EQ(row.List->Enabled(), before);
 
         EXPECT_EQ(row.List->ItemIndex(), row.Selection);
-        EXPECT_TRUE(Form->CheckBox1->isEnabled());
+        EXPECT_TRUE(Form->CheckBox1->Enabled());
     }
 }
 
@@ -168,6 +181,10 @@ const QByteArray Drawing = "  0\nSECTION\n  2\nENTITIES\n"
                            "  0\nLWPOLYLINE\n 70\n     1\n 10\n3.0\n"
                            "  0\nLINE\n 10\n1.2345\n"
                            "  0\nENDSEC\n  0\nEOF\n";
+
+// A header that declares the drawing's numbers to be inches.
+const QByteArray InchesHeader = "  0\nSECTION\n  2\nHEADER\n  9\n$INSUNITS\n 70\n     1\n"
+                                "  0\nENDSEC\n";
 
 QByteArray WithCrLf(QByteArray text) {
     return text.replace("\n", "\r\n");
@@ -180,6 +197,7 @@ struct PressCase {
     const char* Status;
     QColor Colour;
     std::optional<QByteArray> Output; // of in_fix.dxf, when it is to be checked
+    const char* Hint;                 // what the pass changed, shown over the status
 };
 
 void DrawingIn(const QDir& folder) {
@@ -192,54 +210,76 @@ const PressCase PressCases[] = {
      WithCrLf("  0\nSECTION\n  2\nENTITIES\n"
               "  0\nLWPOLYLINE\n 70\n     0\n 10\n1.23\n 20\n2.50\n"
               "  0\nLINE\n 10\n1.2345\n"
-              "  0\nENDSEC\n  0\nEOF\n")},
+              "  0\nENDSEC\n  0\nEOF\n"),
+     "Округлено значений: 1 (наибольшее изменение 0,0045), уже точных: 1, удалено замкнутых "
+     "полилиний: 1. Объекты: LWPOLYLINE 2, LINE 1, прочие 0."},
     {"completed with every option changed", DrawingIn,
      [](TForm1& form) {
          ClickBox(form.CheckBox1);
-         QTest::keyClick(form.ComboBox1, Qt::Key_End);
+         QTest::keyClick(WidgetOf(form.ComboBox1), Qt::Key_End);
          ClickBox(form.CheckBox3);
-         QTest::keyClick(form.ComboBox2, Qt::Key_Home);
+         QTest::keyClick(WidgetOf(form.ComboBox2), Qt::Key_Home);
      },
      "Завершено успешно", Green,
      WithCrLf("  0\nSECTION\n  2\nENTITIES\n"
               "  0\nLWPOLYLINE\n 70\n     0\n 10\n1.235\n 20\n2.500\n"
               "  0\nLWPOLYLINE\n 70\n     1\n 10\n3.000\n"
               "  0\nLINE\n 10\n1.2\n"
-              "  0\nENDSEC\n  0\nEOF\n")},
+              "  0\nENDSEC\n  0\nEOF\n"),
+     "Округлено значений: 2 (наибольшее изменение 0,0345), уже точных: 2, удалено замкнутых "
+     "полилиний: 0. Объекты: LWPOLYLINE 2, LINE 1, прочие 0."},
     {"completed with polylines left alone", DrawingIn,
-     [](TForm1& form) { ClickBox(form.CheckBox2); }, "Завершено успешно", Green, WithCrLf(Drawing)},
+     [](TForm1& form) { ClickBox(form.CheckBox2); }, "Завершено успешно", Green, WithCrLf(Drawing),
+     "Округлено значений: 0, уже точных: 0, удалено замкнутых полилиний: 0. Объекты: "
+     "LWPOLYLINE 2, LINE 1, прочие 0."},
+    {"completed in inches",
+     [](const QDir& folder) { WriteFile(folder.filePath("in.dxf"), InchesHeader + Drawing); },
+     Defaults, "Завершено успешно", Green, std::nullopt,
+     "Округлено значений: 1 (наибольшее изменение 0,0045), уже точных: 1, удалено замкнутых "
+     "полилиний: 1. Объекты: LWPOLYLINE 2, LINE 1, прочие 0.\n"
+     "Внимание: единицы чертежа — дюймы ($INSUNITS = 1), а не миллиметры: точность "
+     "отсчитана в них."},
     // Nothing is created for an input that cannot be read.
     {"typed name of a missing file", [](const QDir&) {}, Defaults,
-     "Ошибка открытия файла DXF для чтения", Red, QByteArray("<unreadable>")},
+     "Ошибка открытия файла DXF для чтения", Red, QByteArray("<unreadable>"), ""},
     {"output name taken by a folder",
      [](const QDir& folder) {
          DrawingIn(folder);
          folder.mkdir("in_fix.dxf");
      },
-     Defaults, "Ошибка открытия файла DXF для записи", Red, std::nullopt},
+     Defaults, "Ошибка открытия файла DXF для записи", Red, std::nullopt, ""},
     {"no ENTITIES section",
      [](const QDir& folder) {
          WriteFile(folder.filePath("in.dxf"), "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n");
      },
      Defaults, "В файле нет секции ENTITIES", Red,
-     WithCrLf("  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n")},
+     WithCrLf("  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n"),
+     "Округлено значений: 0, уже точных: 0, удалено замкнутых полилиний: 0. Объекты: "
+     "LWPOLYLINE 0, LINE 0, прочие 0."},
     {"ends inside the entities",
      [](const QDir& folder) {
          WriteFile(folder.filePath("in.dxf"), "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n");
      },
-     Defaults, "Файл DXF обрывается до конца секции ENTITIES", Red, std::nullopt},
+     Defaults, "Файл DXF обрывается до конца секции ENTITIES", Red, std::nullopt,
+     "Округлено значений: 0, уже точных: 0, удалено замкнутых полилиний: 0. Объекты: "
+     "LWPOLYLINE 0, LINE 1, прочие 0."},
+    {"group code that is not a number",
+     [](const QDir& folder) {
+         WriteFile(folder.filePath("in.dxf"), "0\nSECTION\n2\nENTITIES\n0\nLINE\nabc\n1.5\n");
+     },
+     Defaults, "Неверный код группы в строке 7 файла DXF", Red, QByteArray("<unreadable>"), ""},
     {"output on a full device",
      [](const QDir& folder) {
          DrawingIn(folder);
          QFile::link("/dev/full", folder.filePath("in_fix.dxf"));
      },
-     Defaults, "Ошибка записи в файл DXF", Red, std::nullopt},
+     Defaults, "Ошибка записи в файл DXF", Red, std::nullopt, ""},
     {"input whose reads fail",
      [](const QDir& folder) {
          // Reading a process's memory at address 0 fails after a good open.
          QFile::link("/proc/self/mem", folder.filePath("in.dxf"));
      },
-     Defaults, "Ошибка чтения файла DXF", Red, std::nullopt},
+     Defaults, "Ошибка чтения файла DXF", Red, std::nullopt, ""},
 };
 
 void PrintTo(const PressCase& row, std::ostream* out) {
@@ -254,8 +294,9 @@ TEST_P(Press, ShowsTheOutcomeInItsColour) {
     row.Choose(*Form);
     // A stale status from an earlier press, which the press must clear first.
     Form->Label1->SetFontColor(clGreen);
-    Form->Label1->SetCaption(QStringLiteral("Завершено успешно"));
-    std::optional<std::pair<QString, QColor>> statusWhileAsking;
+    Form->Label1->SetCaption("Завершено успешно");
+    Form->Label1->SetHint("Округлено значений: 1");
+    std::optional<std::pair<std::string, QColor>> statusWhileAsking;
     Answerer.WhileFileDialogOpen = [&] {
         statusWhileAsking.emplace(Form->Label1->Caption(), StatusColour(*Form));
     };
@@ -267,25 +308,29 @@ TEST_P(Press, ShowsTheOutcomeInItsColour) {
     EXPECT_EQ(dialog.NameFilters, QStringList{QStringLiteral("DXF-файл (*.dxf)")});
     EXPECT_EQ(dialog.Mode, QFileDialog::AnyFile);
     EXPECT_TRUE(dialog.Modal);
-    EXPECT_EQ(dialog.Parent, Form.get());
+    EXPECT_EQ(dialog.Parent, Window);
     ASSERT_TRUE(statusWhileAsking.has_value());
-    EXPECT_EQ(statusWhileAsking->first, QString());
+    EXPECT_EQ(statusWhileAsking->first, "");
     EXPECT_EQ(statusWhileAsking->second, WindowText());
 
     EXPECT_TRUE(Answerer.MessageBoxes.empty());
-    EXPECT_EQ(Form->Label1->Caption(), QString::fromUtf8(row.Status));
+    EXPECT_EQ(Form->Label1->Caption(), row.Status);
     EXPECT_EQ(StatusColour(*Form), row.Colour);
     if (row.Output) {
         EXPECT_EQ(ReadAll(PathOf("in_fix.dxf")), *row.Output);
     }
+    EXPECT_EQ(Form->Label1->Hint(), row.Hint);
+    // What the pointer shows: the tip read back as text, line breaks kept.
+    const QString tip = WidgetOf(Form->Label1)->toolTip();
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(tip).toPlainText(), QString::fromUtf8(row.Hint));
 
     // The status is never cut: it wraps inside the label, which stays inside
     // the window.
-    QLabel* status = Form->Label1;
-    const std::string font = "in " + Form->font().family().toStdString();
+    auto* status = WidgetOf<QLabel>(Form->Label1);
+    const std::string font = "in " + Window->font().family().toStdString();
     EXPECT_GE(status->height(), status->heightForWidth(status->width())) << font;
-    EXPECT_TRUE(Form->rect().contains(status->geometry())) << font;
-    EXPECT_FALSE(status->geometry().intersects(Form->CheckBox1->geometry())) << font;
+    EXPECT_TRUE(Window->rect().contains(status->geometry())) << font;
+    EXPECT_FALSE(status->geometry().intersects(WidgetOf(Form->CheckBox1)->geometry())) << font;
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, Press, testing::ValuesIn(PressCases),
@@ -299,14 +344,16 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, Press, testing::ValuesIn(PressCases),
 TEST_F(MainForm, CancelledPressClearsTheStatusAndTouchesNoFile) {
     DrawingIn(QDir(Folder.path()));
     PressAndPick("in.dxf");
-    ASSERT_EQ(Form->Label1->Caption(), QStringLiteral("Завершено успешно"));
+    ASSERT_EQ(Form->Label1->Caption(), "Завершено успешно");
+    ASSERT_NE(Form->Label1->Hint(), "");
     ASSERT_TRUE(QFile::remove(PathOf("in_fix.dxf")));
 
     PressAndPick("");
 
     ASSERT_EQ(Answerer.FileDialogs.size(), 2u);
     EXPECT_EQ(Answerer.FileDialogs[1].SelectedFiles, QStringList{PathOf("in.dxf")});
-    EXPECT_EQ(Form->Label1->Caption(), QString());
+    EXPECT_EQ(Form->Label1->Caption(), "");
+    EXPECT_EQ(Form->Label1->Hint(), "");
     EXPECT_EQ(StatusColour(*Form), WindowText());
     EXPECT_FALSE(QFile::exists(PathOf("in_fix.dxf")));
     EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{"in.dxf"});
@@ -319,7 +366,7 @@ TEST_F(MainForm, ConversionErrorIsShownAndTheWindowCarriesOn) {
                                  "  0\nENDSEC\n  0\nEOF\n");
     PressAndPick("in.dxf");
     ASSERT_EQ(StatusColour(*Form), Green);
-    QTest::keyClick(Form->ComboBox1, Qt::Key_Home); // one place: "2." is read as a number
+    QTest::keyClick(WidgetOf(Form->ComboBox1), Qt::Key_Home); // one place: "2." is read as a number
 
     PressAndPick("bad.dxf");
 
@@ -329,14 +376,15 @@ TEST_F(MainForm, ConversionErrorIsShownAndTheWindowCarriesOn) {
     EXPECT_EQ(box.Title, QStringLiteral("tarvilo_window_tests"));
     EXPECT_EQ(box.Icon, QMessageBox::Critical);
     EXPECT_EQ(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    EXPECT_EQ(box.Parent, Form.get());
-    EXPECT_EQ(Form->Label1->Caption(), QString());
+    EXPECT_EQ(box.Parent, Window);
+    EXPECT_EQ(Form->Label1->Caption(), "");
+    EXPECT_EQ(Form->Label1->Hint(), ""); // the good drawing's report is gone with its status
     EXPECT_EQ(StatusColour(*Form), WindowText());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-    EXPECT_EQ(QApplication::focusWidget(), Form->Button1);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Window));
+    EXPECT_EQ(QApplication::focusWidget(), WidgetOf(Form->Button1));
 
     PressAndPick("in.dxf");
-    EXPECT_EQ(Form->Label1->Caption(), QStringLiteral("Завершено успешно"));
+    EXPECT_EQ(Form->Label1->Caption(), "Завершено успешно");
     EXPECT_EQ(Answerer.MessageBoxes.size(), 1u);
 }
 
@@ -344,8 +392,8 @@ TEST(Program, ShowsTheMainFormAndEndsWithCodeZeroWhenItIsClosed) {
     ModalAnswerer answerer;
     bool shown = false;
     QTimer::singleShot(0, [&] {
-        shown = Form1 != nullptr && Form1->isVisible();
-        if (Form1 != nullptr) Form1->close();
+        shown = Form1 != nullptr && Form1->Visible();
+        if (Form1 != nullptr) Form1->Close();
     });
     QTimer giveUp;
     giveUp.setSingleShot(true);

@@ -1,6 +1,7 @@
-// The component layer on its own: the application title, the error box, the
-// handler guard, check box clicks and the dialog's filter.
+// The Qt backend on its own: the error box, the handler guard, check box
+// clicks, the dialog's filter and settings, and the label's hint.
 #include "ModalAnswerer.h"
+#include "QtWidgetOf.h"
 
 #include "engine/Exception.h"
 #include "widgets/Application.h"
@@ -8,33 +9,21 @@
 #include "widgets/Form.h"
 #include "widgets/OpenDialog.h"
 
+#include <QDir>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 
 using namespace widgets;
 
 namespace {
-
-TEST(ApplicationTitle, IsTheFileNameCutAtItsFirstDotWithTheRestInLowerCase) {
-    const struct {
-        const char* Path;
-        const char* Title;
-    } cases[] = {
-        {"/usr/bin/tarvilo", "tarvilo"},
-        {"/opt/TARVILO.EXE", "Tarvilo"},
-        {"/opt/my.prog.bin", "my"},
-        {"/opt/old.versions/tool", "tool"},
-        {"/opt/ПРОГРАММА", "Программа"},
-        {"/opt/.hidden", ""},
-        {"bare", "bare"},
-    };
-    for (const auto& row : cases)
-        EXPECT_EQ(ApplicationTitle(QString::fromUtf8(row.Path)), QString::fromUtf8(row.Title))
-            << row.Path;
-}
 
 // The title comes from the running program's own file.
 const QString TestProgramTitle = QStringLiteral("tarvilo_window_tests");
@@ -48,24 +37,19 @@ void ExpectErrorBox(const SeenMessageBox& box, const QString& text) {
     EXPECT_TRUE(box.ApplicationModal);
 }
 
-TEST(ShowException, AddsAFullStopAfterCharactersAboveTheFullStop) {
+TEST(ShowException, ShowsTheMessageAsPlainTextInAnErrorBox) {
     const struct {
         const char* Message;
         const char* Shown;
     } cases[] = {
         {"'2.' is not a valid integer value", "'2.' is not a valid integer value."},
-        {"Нет файла", "Нет файла."}, // a Cyrillic letter is two bytes, both above 0x7F
-        {"Stopped at line 12", "Stopped at line 12."},
-        {"Replace it?", "Replace it?."},
-        {"Reason:", "Reason:."},
-        {"a/", "a/."}, // 0x2F, just above
+        {"Нет файла", "Нет файла."},
         {"Stopped.", "Stopped."},
-        {"a-", "a-"}, // 0x2D, just below
-        {"Stopped!", "Stopped!"},
-        {"(see above)", "(see above)"},
-        {"trailing blank ", "trailing blank "},
         {"", ""},
         {"'<b>1</b>' is not a valid integer value", "'<b>1</b>' is not a valid integer value."},
+        // A value from a drawing written in Windows-1251.
+        {"'\xD2\xE5\xEA\xF1\xF2' is not a valid integer value",
+         "'Текст' is not a valid integer value."},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.Message);
@@ -82,8 +66,8 @@ class HandlerGuard : public testing::Test {
         Form.SetClientSize(100, 40);
         Button = new TButton(&Form);
         Button->SetBounds(4, 4, 80, 25);
-        Form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+        Form.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(WidgetOf(&Form)));
     }
 
     TForm Form{nullptr};
@@ -105,6 +89,7 @@ TEST_F(HandlerGuard, ShowsWhatEscapesAHandlerExceptEAbortAndKeepsTheWindowWorkin
          "out of memory."},
         {"anything else", [] { throw 42; }, 1, ""},
     };
+    QWidget* window = WidgetOf(&Form);
     for (const auto& row : cases) {
         SCOPED_TRACE(row.Name);
         int calls = 0;
@@ -114,15 +99,15 @@ TEST_F(HandlerGuard, ShowsWhatEscapesAHandlerExceptEAbortAndKeepsTheWindowWorkin
         };
         ModalAnswerer answerer;
         // After each box the window is active again, ready for the next click.
-        QTest::mouseClick(Button, Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&Form));
-        QTest::keyClick(Button, Qt::Key_Space);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&Form));
+        QTest::mouseClick(WidgetOf(Button), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(WidgetOf(Button), Qt::Key_Space);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
         EXPECT_EQ(calls, 2);
         ASSERT_EQ(answerer.MessageBoxes.size(), static_cast<std::size_t>(row.Boxes * 2));
         for (const SeenMessageBox& box : answerer.MessageBoxes) {
             ExpectErrorBox(box, QString::fromUtf8(row.Shown));
-            EXPECT_EQ(box.Parent, &Form);
+            EXPECT_EQ(box.Parent, window);
         }
     }
 }
@@ -131,18 +116,19 @@ TEST(CheckBox, OnClickFollowsTheUsersTogglesOnly) {
     TForm form(nullptr);
     auto* box = new TCheckBox(&form);
     box->SetBounds(4, 4, 97, 17);
-    box->SetCaption(QStringLiteral("LINE"));
+    box->SetCaption("LINE");
     std::vector<bool> seen;
     box->OnClick = [&] { seen.push_back(box->Checked()); };
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(&form)));
 
     box->SetChecked(true);
     box->SetChecked(false);
     EXPECT_TRUE(seen.empty());
 
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-    QTest::keyClick(box, Qt::Key_Space);
+    QWidget* widget = WidgetOf(box);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(6, widget->height() / 2));
+    QTest::keyClick(widget, Qt::Key_Space);
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 }
 
@@ -156,7 +142,64 @@ TEST(OpenDialogFilter, BecomesOneQtNameFilterPerPair) {
         {"A|*.a|B (*.b)|*.b", {QStringLiteral("A (*.a)"), QStringLiteral("B (*.b)")}},
     };
     for (const auto& row : cases)
-        EXPECT_EQ(NameFilters(QString::fromUtf8(row.Filter)), row.Expected) << row.Filter;
+        EXPECT_EQ(QtNameFilters(row.Filter), row.Expected) << row.Filter;
+}
+
+// The test program's user folders are empty folders of its own (see main):
+// whatever lands in them was written by the program.
+TEST(OpenDialog, StoresNothingInTheUsersFolders) {
+    const QDir home(QString::fromLocal8Bit(std::getenv("HOME")));
+    ASSERT_TRUE(home.exists());
+    TForm form(nullptr);
+    auto* dialog = new TOpenDialog(&form);
+    dialog->Filter = "DXF-файл (*.dxf)|*.dxf";
+    form.Show();
+    ModalAnswerer answerer;
+
+    answerer.PickFile(home.filePath(QStringLiteral("plan.dxf")));
+    EXPECT_TRUE(dialog->Execute());
+    answerer.PickFile(QString());
+    EXPECT_FALSE(dialog->Execute());
+
+    EXPECT_EQ(answerer.FileDialogs.size(), 2u);
+    const QStringList written =
+        home.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(written.join(u' ').toStdString(), "");
+}
+
+TEST(LabelHint, ShowsItsTextAsItStandsWhileShowHintIsOn) {
+    TForm form(nullptr);
+    form.SetClientSize(200, 60);
+    auto* label = new TLabel(&form);
+    label->SetBounds(4, 4, 120, 25);
+    label->SetCaption("Завершено успешно");
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(&form)));
+    QWidget* widget = WidgetOf(label);
+    // The text of the tip the label shows when the pointer rests on it, as
+    // the tip renders its markup.
+    auto tipShown = [&] {
+        const QPoint middle = widget->rect().center();
+        QHelpEvent hover(QEvent::ToolTip, middle, widget->mapToGlobal(middle));
+        QApplication::sendEvent(widget, &hover);
+        if (!hover.isAccepted() || !QToolTip::isVisible()) return QString();
+        QTextDocument rendered;
+        rendered.setHtml(QToolTip::text());
+        return rendered.toPlainText();
+    };
+
+    EXPECT_EQ(tipShown(), QString());
+
+    label->SetHint("Округлено: 12\n<LINE> & 3");
+    EXPECT_EQ(label->Hint(), "Округлено: 12\n<LINE> & 3");
+    EXPECT_TRUE(label->ShowHint());
+    EXPECT_EQ(tipShown(), QStringLiteral("Округлено: 12\n<LINE> & 3"));
+
+    label->SetShowHint(false);
+    EXPECT_EQ(tipShown(), QString());
+    label->SetShowHint(true);
+    label->SetHint("");
+    EXPECT_EQ(tipShown(), QString());
 }
 
 TEST(RunProgram, ShowsWhatEscapesStartUpAndEndsWithCodeZero) {

@@ -1,0 +1,338 @@
+// The file layer on Windows. Paths are UTF-8 everywhere else and become
+// UTF-16 here only, for the wide calls: the narrow ones go through the
+// system's code page, where a Cyrillic name that code page lacks turns into
+// question marks.
+#include "engine/FileHandle.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+namespace tarvilo {
+
+namespace {
+
+// One call reads or writes at most this much: a DWORD holds it, and so does
+// the `long` that Read returns, which is 32 bits on Windows.
+constexpr DWORD LargestTransfer = 1u << 30;
+
+// From this length on a path gets the \\?\ prefix, which lifts the 260-
+// character limit. Below it the prefix is left off: it also turns off
+// Windows' own reading of a name (trailing dots and blanks, "/").
+constexpr std::size_t LongPathFrom = MAX_PATH - 12;
+
+HANDLE Win(std::intptr_t native) {
+    return reinterpret_cast<HANDLE>(native);
+}
+
+std::intptr_t Native(HANDLE handle) {
+    return reinterpret_cast<std::intptr_t>(handle);
+}
+
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// An open handle that closes itself, for the handles this file looks
+// through and lets go of again.
+class ScopedHandle {
+  public:
+    explicit ScopedHandle(HANDLE handle) : Handle_(handle) {}
+    ~ScopedHandle() {
+        if (IsOpen()) CloseHandle(Handle_);
+    }
+    ScopedHandle(const ScopedHandle&) = delete;
+    ScopedHandle& operator=(const ScopedHandle&) = delete;
+    bool IsOpen() const { return Handle_ != INVALID_HANDLE_VALUE && Handle_ != nullptr; }
+    HANDLE Get() const { return Handle_; }
+
+  private:
+    HANDLE Handle_;
+};
+
+// Empty when the text is not UTF-8: no file can have such a name here.
+std::wstring Wide(const std::string& text) {
+    if (text.empty()) return {};
+    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                         static_cast<int>(text.size()), nullptr, 0);
+    if (size <= 0) return {};
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                        wide.data(), size);
+    return wide;
+}
+
+std::string Utf8(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
+                        nullptr, nullptr);
+    return text;
+}
+
+bool HasExtendedPrefix(const std::wstring& path) {
+    return path.size() >= 4 && path[0] == L'\\' && path[1] == L'\\' &&
+           (path[2] == L'?' || path[2] == L'.') && path[3] == L'\\';
+}
+
+// The path made whole (its folder, "." and ".." resolved, "/" read as "\"),
+// as Windows would read it, ready for the calls that take long paths.
+std::wstring SystemPath(const std::wstring& path) {
+    if (path.empty() || HasExtendedPrefix(path)) return path;
+    DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return {};
+    std::wstring full(size, L'\0');
+    size = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (size == 0 || size >= full.size()) return {};
+    full.resize(size);
+    if (full.size() < LongPathFrom || HasExtendedPrefix(full)) return full;
+    if (full.size() >= 2 && full[0] == L'\\' && full[1] == L'\\')
+        return L"\\\\?\\UNC\\" + full.substr(2); // \\server\share\...
+    return L"\\\\?\\" + full;
+}
+
+std::wstring SystemPath(const std::string& path) {
+    return SystemPath(Wide(path));
+}
+
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// The path a handle's file really has, links followed; empty when Windows
+// cannot tell.
+std::wstring FinalPath(HANDLE handle) {
+    DWORD size = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
+    if (size == 0) return {};
+    std::wstring path(size, L'\0');
+    size = GetFinalPathNameByHandleW(handle, path.data(), size, FILE_NAME_NORMALIZED);
+    if (size == 0 || size >= path.size()) return {};
+    path.resize(size);
+    return path;
+}
+
+// The folder part of a path and its last name.
+void SplitPath(const std::wstring& path, std::wstring& folder, std::wstring& name) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+    name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+// A name that tells a user who finds it after a crash what it is, short
+// enough that the file system takes it whatever the output's name.
+std::wstring TemporaryName(const std::wstring& folder, const std::wstring& name, unsigned attempt) {
+    static constexpr wchar_t Digits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
+    std::size_t keep = name.size() < 200 ? name.size() : 200;
+    if (keep > 0 && keep < name.size() && IS_HIGH_SURROGATE(name[keep - 1]))
+        --keep; // never half of a character
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    unsigned long long seed = static_cast<unsigned long long>(now.QuadPart) * 2654435761ULL ^
+                              static_cast<unsigned long long>(GetCurrentProcessId()) << 20 ^
+                              attempt;
+    std::wstring suffix(6, L'0');
+    for (wchar_t& c : suffix) {
+        c = Digits[seed % 36];
+        seed /= 36;
+    }
+    return SystemPath(folder + name.substr(0, keep) + L".tarvilo-tmp." + suffix);
+}
+
+// The new file being written, kept where a console control handler can
+// reach it without allocating. One pass writes at a time in this program.
+wchar_t UnfinishedOutput[32768];
+std::atomic<bool> HasUnfinishedOutput{false};
+// A console control handler runs on a thread of its own: it waits while the
+// new file is being made and noted, so that it never comes between the two
+// and misses a file that is there.
+SRWLOCK MakingOutput = SRWLOCK_INIT;
+
+void NoteUnfinishedOutput(const std::wstring& path) {
+    HasUnfinishedOutput = false;
+    if (path.empty() || path.size() >= sizeof UnfinishedOutput / sizeof UnfinishedOutput[0]) return;
+    path.copy(UnfinishedOutput, path.size());
+    UnfinishedOutput[path.size()] = L'\0';
+    HasUnfinishedOutput = true;
+}
+
+// What of an older output's attributes the new file takes over; read-only
+// outputs are refused before, and the others are Windows' to keep.
+constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                                 FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+} // namespace
+
+void RemoveUnfinishedOutput() {
+    // The writing handle shares deletion, so the name goes at once and the
+    // file with the handle, when the program ends.
+    AcquireSRWLockExclusive(&MakingOutput);
+    if (HasUnfinishedOutput.exchange(false)) DeleteFileW(UnfinishedOutput);
+    ReleaseSRWLockExclusive(&MakingOutput);
+}
+
+bool FileHandle::OpenForReading(const std::string& path) {
+    Close();
+    const std::wstring name = SystemPath(path);
+    if (name.empty()) return false;
+    // Without FILE_FLAG_BACKUP_SEMANTICS a folder cannot be opened at all.
+    HANDLE handle =
+        CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    Native_ = Native(handle);
+    return true;
+}
+
+void FileHandle::UseStandardInput() {
+    Close();
+    Native_ = Native(GetStdHandle(STD_INPUT_HANDLE));
+    Borrowed_ = true;
+}
+
+void FileHandle::UseStandardOutput() {
+    Close();
+    Native_ = Native(GetStdHandle(STD_OUTPUT_HANDLE));
+    Borrowed_ = true;
+}
+
+bool FileHandle::IsOpen() const {
+    return Win(Native_) != INVALID_HANDLE_VALUE;
+}
+
+bool FileHandle::IsRegularFile() const {
+    return IsOpen() && GetFileType(Win(Native_)) == FILE_TYPE_DISK;
+}
+
+bool FileHandle::SameFileAs(const FileHandle& other) const {
+    BY_HANDLE_FILE_INFORMATION a{}, b{};
+    if (!IsOpen() || !other.IsOpen()) return false;
+    if (!GetFileInformationByHandle(Win(Native_), &a) ||
+        !GetFileInformationByHandle(Win(other.Native_), &b))
+        return false;
+    return SameFile(a, b);
+}
+
+long FileHandle::Read(char* data, std::size_t size) {
+    const DWORD wanted = size < LargestTransfer ? static_cast<DWORD>(size) : LargestTransfer;
+    DWORD got = 0;
+    if (ReadFile(Win(Native_), data, wanted, &got, nullptr)) return static_cast<long>(got);
+    // A pipe whose writer has gone has simply ended.
+    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+}
+
+bool FileHandle::WriteAll(const char* data, std::size_t size) {
+    while (size > 0) {
+        const DWORD wanted = size < LargestTransfer ? static_cast<DWORD>(size) : LargestTransfer;
+        DWORD written = 0;
+        if (!WriteFile(Win(Native_), data, wanted, &written, nullptr) || written == 0) return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool FileHandle::Close() {
+    if (!IsOpen()) return true;
+    const bool closed = Borrowed_ || CloseHandle(Win(Native_));
+    Native_ = -1;
+    Borrowed_ = false;
+    return closed;
+}
+
+bool OutputFile::Open(const std::string& path, const FileHandle& input) {
+    Discard();
+    const std::wstring name = SystemPath(path);
+    if (name.empty()) return false;
+
+    // A look at what the path holds now, links followed; asking for the
+    // attributes alone, it is never kept out by another program's sharing.
+    ScopedHandle look(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!look.IsOpen() && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+    std::wstring target = name;
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    if (look.IsOpen()) {
+        if (GetFileType(look.Get()) != FILE_TYPE_DISK) {
+            // A device or a pipe cannot be replaced; it takes the copy as it
+            // comes (NUL, the console, a named pipe).
+            HANDLE device =
+                CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+            if (device == INVALID_HANDLE_VALUE) return false;
+            File_.Native_ = Native(device);
+            return true;
+        }
+        BY_HANDLE_FILE_INFORMATION existing{}, in{};
+        if (!GetFileInformationByHandle(look.Get(), &existing)) return false;
+        if (existing.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
+            return false;
+        // Through any link or spelling, the input itself: replacing it would
+        // lose the drawing the user asked to correct.
+        if (input.IsOpen() && GetFileInformationByHandle(Win(input.Native_), &in) &&
+            SameFile(in, existing))
+            return false;
+        // Proves, without changing it, that the user may write the output
+        // and that no other program holds it against writing.
+        ScopedHandle probe(
+            CreateFileW(name.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!probe.IsOpen()) return false;
+        // A symbolic link keeps pointing where it did: its target is replaced.
+        if (std::wstring final = FinalPath(look.Get()); !final.empty()) target = final;
+        attributes = existing.dwFileAttributes & KeptAttributes;
+        if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+    }
+
+    std::wstring folder, last;
+    SplitPath(target, folder, last);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    std::wstring temporary;
+    for (unsigned attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = TemporaryName(folder, last, attempt);
+        // Other programs may read and write it, and an interrupt may remove
+        // its name while it is open.
+        AcquireSRWLockExclusive(&MakingOutput);
+        handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, ShareAll, nullptr, CREATE_NEW,
+                             attributes, nullptr);
+        const DWORD error = GetLastError();
+        if (handle != INVALID_HANDLE_VALUE) NoteUnfinishedOutput(temporary);
+        ReleaseSRWLockExclusive(&MakingOutput);
+        if (handle == INVALID_HANDLE_VALUE && error != ERROR_FILE_EXISTS) break;
+    }
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    File_.Native_ = Native(handle);
+    TemporaryPath_ = Utf8(temporary);
+    TargetPath_ = Utf8(target);
+    return true;
+}
+
+bool OutputFile::Commit() {
+    const bool closed = File_.Close();
+    if (TemporaryPath_.empty()) return closed;
+    const std::wstring temporary = Wide(TemporaryPath_);
+    const std::wstring target = Wide(TargetPath_);
+    // ReplaceFileW keeps what Windows keeps of a file beyond its bytes (its
+    // security, creation time, short name); a new output is simply renamed.
+    bool replaced =
+        closed && (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) ||
+                   (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES &&
+                    MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)));
+    if (!replaced) {
+        Discard();
+        return false;
+    }
+    NoteUnfinishedOutput({});
+    TemporaryPath_.clear();
+    return true;
+}
+
+void OutputFile::Discard() {
+    File_.Close();
+    if (TemporaryPath_.empty()) return;
+    NoteUnfinishedOutput({});
+    DeleteFileW(Wide(TemporaryPath_).c_str());
+    TemporaryPath_.clear();
+}
+
+} // namespace tarvilo

@@ -1,0 +1,134 @@
+// What both backends share: the text conversions at the system's edge, the
+// error box's text, the program's title and the dialog's filter.
+#include "widgets/Text.h"
+#include "widgets/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace widgets {
+namespace {
+
+TEST(Utf16, RoundTripsWellFormedTextAndReplacesWhatIsNot) {
+    const struct {
+        const char* Name;
+        std::string Utf8;
+        std::u16string Utf16;
+        bool RoundTrips;
+    } cases[] = {
+        {"ASCII", "plan_fix.dxf", u"plan_fix.dxf", true},
+        {"Cyrillic", "Чертёж №1", u"Чертёж №1", true},
+        {"beyond the first plane", "\xF0\x9F\x93\x90", u"\U0001F4D0", true},
+        {"empty", "", u"", true},
+        {"Windows-1251 bytes", "\xD2\xE5", u"\uFFFD\uFFFD", false},
+        {"cut short at the end", "ab\xD0", u"ab\uFFFD", false},
+        {"overlong slash", "\xC0\xAF", u"\uFFFD\uFFFD", false},
+        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", false},
+        {"past Unicode's end", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD", false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(Utf16FromUtf8(row.Utf8), row.Utf16);
+        if (row.RoundTrips) {
+            EXPECT_EQ(Utf8FromUtf16(row.Utf16), row.Utf8);
+        }
+    }
+    EXPECT_EQ(Utf8FromUtf16(u"a\xD800"
+                            u"b"),
+              "a\xEF\xBF\xBD"
+              "b");
+    EXPECT_EQ(Utf8FromUtf16(u"\xDC00"), "\xEF\xBF\xBD");
+}
+
+TEST(DisplayText, ReadsTextThatIsNotUtf8AsWindows1251) {
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        std::u16string Shown;
+    } cases[] = {
+        {"UTF-8", "'1,5' is not a valid integer value", u"'1,5' is not a valid integer value"},
+        {"UTF-8 Cyrillic", "Сбой", u"Сбой"},
+        {"Windows-1251 word", "'\xD2\xE5\xEA\xF1\xF2'", u"'Текст'"},
+        // "Пё" alone would pass for UTF-8; the rest of the text decides.
+        {"whole text, one code page", "\xD2\xE5\xEA\xF1\xF2 \xCF\xB8", u"Текст Пё"},
+        {"the byte the code page leaves out", "\x98", u"\u0098"},
+        {"every byte from 0x80 but 0x98",
+         std::string("\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F"
+                     "\x90\x91\x92\x93\x94\x95\x96\x97\x99\x9A\x9B\x9C\x9D\x9E\x9F"
+                     "\xA0\xA1\xA2\xA3\xA4\xA5\xA6\xA7\xA8\xA9\xAA\xAB\xAC\xAD\xAE\xAF"
+                     "\xB0\xB1\xB2\xB3\xB4\xB5\xB6\xB7\xB8\xB9\xBA\xBB\xBC\xBD\xBE\xBF"
+                     "\xC0\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF"
+                     "\xD0\xD1\xD2\xD3\xD4\xD5\xD6\xD7\xD8\xD9\xDA\xDB\xDC\xDD\xDE\xDF"
+                     "\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF"
+                     "\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF7\xF8\xF9\xFA\xFB\xFC\xFD\xFE\xFF"),
+         u"\u0402\u0403\u201A\u0453\u201E\u2026\u2020\u2021\u20AC\u2030\u0409\u2039\u040A\u040C"
+         u"\u040B\u040F\u0452\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u2122\u0459\u203A\u045A"
+         u"\u045C\u045B\u045F\u00A0\u040E\u045E\u0408\u00A4\u0490\u00A6\u00A7\u0401\u00A9\u0404"
+         u"\u00AB\u00AC\u00AD\u00AE\u0407\u00B0\u00B1\u0406\u0456\u0491\u00B5\u00B6\u00B7\u0451"
+         u"\u2116\u0454\u00BB\u0458\u0405\u0455\u0457"
+         u"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя"},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(DisplayText(row.Bytes), row.Shown) << row.Name;
+}
+
+TEST(ErrorBoxText, AddsAFullStopAfterCharactersAboveTheFullStop) {
+    const struct {
+        const char* Message;
+        std::u16string Shown;
+    } cases[] = {
+        {"'2.' is not a valid integer value", u"'2.' is not a valid integer value."},
+        {"Нет файла", u"Нет файла."}, // a Cyrillic letter is two bytes, both above 0x7F
+        {"Stopped at line 12", u"Stopped at line 12."},
+        {"Replace it?", u"Replace it?."},
+        {"Reason:", u"Reason:."},
+        {"a/", u"a/."}, // 0x2F, just above
+        {"Stopped.", u"Stopped."},
+        {"a-", u"a-"}, // 0x2D, just below
+        {"Stopped!", u"Stopped!"},
+        {"(see above)", u"(see above)"},
+        {"trailing blank ", u"trailing blank "},
+        {"", u""},
+        {"'\xD2\xE5\xEA\xF1\xF2' is not a valid integer value",
+         u"'Текст' is not a valid integer value."},
+        {"'1,\xC0'", u"'1,А'"},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(ErrorBoxText(row.Message), row.Shown) << row.Message;
+}
+
+TEST(ApplicationTitle, IsTheFileNameCutAtItsFirstDotWithTheRestInLowerCase) {
+    const struct {
+        const char* Path;
+        const char* Title;
+    } cases[] = {
+        {"/usr/bin/tarvilo", "tarvilo"},
+        {"/opt/TARVILO.EXE", "Tarvilo"},
+        {"/opt/my.prog.bin", "my"},
+        {"/opt/old.versions/tool", "tool"},
+        {"/opt/ПРОГРАММА", "Программа"},
+        {"/opt/.hidden", ""},
+        {"bare", "bare"},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(ApplicationTitle(row.Path), row.Title) << row.Path;
+}
+
+TEST(FilterEntries, SplitsThePairs) {
+    const struct {
+        const char* Filter;
+        std::vector<TFilterEntry> Entries;
+    } cases[] = {
+        {"DXF-файл (*.dxf)|*.dxf", {{"DXF-файл (*.dxf)", "*.dxf"}}},
+        {"Drawings|*.dxf;*.dwg", {{"Drawings", "*.dxf;*.dwg"}}},
+        {"A|*.a|B|*.b", {{"A", "*.a"}, {"B", "*.b"}}},
+        {"A|*.a|B", {{"A", "*.a"}}},
+        {"", {}},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(FilterEntries(row.Filter), row.Entries) << row.Filter;
+}
+
+} // namespace
+} // namespace widgets
