@@ -1,5 +1,7 @@
 #include "preview/SvgText.h"
 
+#include "engine/Utf8.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -9,24 +11,13 @@ namespace {
 
 // The length of the UTF-8 character at `i` that XML takes, or 0.
 std::size_t CharacterLength(std::string_view text, std::size_t i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) return lead >= 0x20 ? 1 : 0;
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                              : 0;
-    if (length == 0 || i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k)
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    const unsigned char second = byte(i + 1);
-    if (length == 3 && ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0)))
-        return 0; // overlong, or a surrogate
-    if (length == 3 && lead == 0xEF && second == 0xBF && byte(i + 2) >= 0xBE)
-        return 0; // U+FFFE and U+FFFF are no XML characters
-    if (length == 4 && ((lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90)))
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x20) return 0;
+    // U+FFFE and U+FFFF are no XML characters.
+    if (lead == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+        static_cast<unsigned char>(text[i + 2]) >= 0xBE)
         return 0;
-    return length;
+    return Utf8Length(text, i);
 }
 
 bool StartsCharacter(char c) {

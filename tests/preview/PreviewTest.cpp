@@ -183,12 +183,12 @@ TEST(PreviewTest, TheCaptionTellsTheSummaryUnitsAndWhatIsNotDrawn) {
                 "  0\nLINE\n 10\nabc\n  0\nLWPOLYLINE\n 70\n     0\n 10\n1.0\n 20\nx\n"
                 " 10\n2.0\n 20\n2.0\n");
     Picture picture = Draw(input, Options(0, 0, true), preview::DefaultVertexLimit,
-                           "a&b<c>\"\x01\xff.dxf → plan_fix.dxf");
+                           "a&b<c>\"\x01\xff\xed\xa0\x80\xef\xbf\xbe.dxf → plan_fix.dxf");
     ASSERT_EQ(picture.Read.Error, "") << picture.Svg;
     std::string caption = picture.Read.Caption;
     std::replace(caption.begin(), caption.end(), '\n', ' ');
     for (const std::string& told :
-         {std::string("a&b<c>\"??.dxf → plan_fix.dxf"), SummaryText(picture.Pass.Report),
+         {std::string("a&b<c>\"????????.dxf → plan_fix.dxf"), SummaryText(picture.Pass.Report),
           std::string("Units: inches. LWPOLYLINE not rounded, LINE not rounded."),
           std::string("Not drawn: 3 entities of other kinds (2 CIRCLE, 1 ODD?<&); 2 "
                       "coordinates that are no number, with their vertices.")})
