@@ -4,6 +4,7 @@
 #include "cli/Platform.h"
 
 #include "engine/FileHandle.h"
+#include "engine/WideText.h"
 
 #include <windows.h>
 
@@ -18,24 +19,8 @@ namespace cli {
 
 namespace {
 
-std::string Utf8(std::wstring_view wide) {
-    if (wide.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
-                        nullptr, nullptr);
-    return text;
-}
-
-std::wstring Wide(std::string_view text) {
-    if (text.empty()) return {};
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
+using tarvilo::Utf8;
+using tarvilo::Wide;
 
 wchar_t Upper(wchar_t c) {
     wchar_t text[2] = {c, L'\0'};
@@ -72,12 +57,6 @@ struct FindCloser {
     void operator()(HANDLE find) const { FindClose(find); }
 };
 using FindHandle = std::unique_ptr<void, FindCloser>;
-
-bool IsConsole(std::FILE* stream) {
-    DWORD mode = 0;
-    HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-    return GetConsoleMode(handle, &mode) != 0;
-}
 
 BOOL WINAPI OnControl(DWORD) {
     tarvilo::RemoveUnfinishedOutput();
@@ -132,7 +111,9 @@ std::vector<std::string> InputsNamedBy(const std::string& argument) {
 }
 
 void Print(std::FILE* stream, std::string_view text) {
-    if (!IsConsole(stream)) {
+    HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode) == 0) {
         std::fwrite(text.data(), 1, text.size(), stream);
         return;
     }
@@ -140,7 +121,6 @@ void Print(std::FILE* stream, std::string_view text) {
     // code page.
     std::fflush(stream);
     const std::wstring wide = Wide(text);
-    HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     DWORD written = 0;
     WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }

@@ -133,9 +133,8 @@ bool Run::CorrectOne(const std::string& input) {
             fromStandardInput ? tarvilo::PassFile::StandardStream() : tarvilo::PassFile(input);
         tarvilo::PassFile out =
             toStandardOutput ? tarvilo::PassFile::StandardStream() : tarvilo::PassFile(output);
-        tarvilo::FixOutcome outcome =
-            geometry ? tarvilo::RunCorrectionPass(in, out, Command_.Options, report, &*geometry)
-                     : tarvilo::RunCorrectionPass(in, out, Command_.Options, report);
+        tarvilo::FixOutcome outcome = tarvilo::RunCorrectionPass(in, out, Command_.Options, report,
+                                                                 geometry ? &*geometry : nullptr);
         completed = outcome == tarvilo::FixOutcome::Completed;
         result.Outcome = tarvilo::OutcomeName(outcome);
         result.Status = tarvilo::StatusText(outcome, report);

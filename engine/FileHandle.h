@@ -27,9 +27,6 @@ class FileHandle {
     // whose reads never wait for more to come.
     bool IsRegularFile() const;
 
-    // True when both handles reach the same file (hard or symbolic link).
-    bool SameFileAs(const FileHandle& other) const;
-
     // Reads up to `size` bytes; 0 at the end, -1 on a failed read.
     long Read(char* data, std::size_t size);
     // Writes all `size` bytes; false on a failed or short write.

@@ -127,14 +127,6 @@ bool FileHandle::IsRegularFile() const {
     return IsOpen() && ::fstat(Fd(Native_), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool FileHandle::SameFileAs(const FileHandle& other) const {
-    struct stat a {
-    }, b{};
-    if (!IsOpen() || !other.IsOpen()) return false;
-    if (::fstat(Fd(Native_), &a) != 0 || ::fstat(Fd(other.Native_), &b) != 0) return false;
-    return SameFile(a, b);
-}
-
 long FileHandle::Read(char* data, std::size_t size) {
     for (;;) {
         ssize_t n = ::read(Fd(Native_), data, size);
@@ -177,18 +169,17 @@ bool OutputFile::Open(const std::string& path, const FileHandle& input) {
         // drawing the user asked to correct.
         if (input.IsOpen() && ::fstat(Fd(input.Native_), &in) == 0 && SameFile(in, existing))
             return false;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return false;
         if (!S_ISREG(existing.st_mode)) {
             // A device or a pipe cannot be replaced; it takes the copy as it
             // comes (/dev/null, a terminal, a named pipe).
-            int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-            if (fd < 0) return false;
             File_.Native_ = fd;
             return true;
         }
-        // Proves, without changing it, that the user may write the output.
-        int probe = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        if (probe < 0) return false;
-        ::close(probe);
+        // It only proved, without changing it, that the user may write the
+        // output.
+        ::close(fd);
     }
 
     // A symbolic link keeps pointing where it did: its target is replaced.

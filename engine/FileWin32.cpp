@@ -3,6 +3,7 @@
 // system's code page, where a Cyrillic name that code page lacks turns into
 // question marks.
 #include "engine/FileHandle.h"
+#include "engine/WideText.h"
 
 #include <windows.h>
 
@@ -47,28 +48,6 @@ class ScopedHandle {
   private:
     HANDLE Handle_;
 };
-
-// Empty when the text is not UTF-8: no file can have such a name here.
-std::wstring Wide(const std::string& text) {
-    if (text.empty()) return {};
-    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
-                                         static_cast<int>(text.size()), nullptr, 0);
-    if (size <= 0) return {};
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                        wide.data(), size);
-    return wide;
-}
-
-std::string Utf8(const std::wstring& wide) {
-    if (wide.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
-                        nullptr, nullptr);
-    return text;
-}
 
 bool HasExtendedPrefix(const std::wstring& path) {
     return path.size() >= 4 && path[0] == L'\\' && path[1] == L'\\' &&
@@ -202,15 +181,6 @@ bool FileHandle::IsOpen() const {
 
 bool FileHandle::IsRegularFile() const {
     return IsOpen() && GetFileType(Win(Native_)) == FILE_TYPE_DISK;
-}
-
-bool FileHandle::SameFileAs(const FileHandle& other) const {
-    BY_HANDLE_FILE_INFORMATION a{}, b{};
-    if (!IsOpen() || !other.IsOpen()) return false;
-    if (!GetFileInformationByHandle(Win(Native_), &a) ||
-        !GetFileInformationByHandle(Win(other.Native_), &b))
-        return false;
-    return SameFile(a, b);
 }
 
 long FileHandle::Read(char* data, std::size_t size) {
