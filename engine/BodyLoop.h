@@ -7,7 +7,7 @@
 
 namespace tarvilo {
 
-// `Round` has two members:
+// `Round` has three members:
 //   std::size_t Inline(std::string_view value, char* out)
 //       writes the value's rounded text at `out` (room for 40 bytes; the
 //       value's storage may be read for 40 bytes) and returns its length,
@@ -28,7 +28,6 @@ namespace tarvilo {
 // input, when a write failed, or when `Round` or a bad code stopped it.
 template <bool Pairs, class Round>
 bool LineReader::CopyBodyRounding(LineWriter& writer, CodeSet codes, Round& round) {
-    static constexpr char CrLf[] = {'\r', '\n'};
     // The reader's and the writer's positions, in locals for the loop.
     const char* pos = Pos_;
     const char* block = Block_;
@@ -127,7 +126,7 @@ bool LineReader::CopyBodyRounding(LineWriter& writer, CodeSet codes, Round& roun
                 if (!copyRun(nl)) return false;
                 if (limit - out < 2) {
                     save();
-                    if (!writer.WriteBytes(CrLf, 2)) return false;
+                    if (!writer.WriteCrLf()) return false;
                     out = writer.Cur_;
                     limit = writer.Limit_;
                 } else {

@@ -58,7 +58,7 @@ std::string WithComma(std::string text) {
 }
 
 // Whether `a` is a larger fraction than `b`, both as digits after "0.".
-bool IsLarger(const std::string& a, const std::string& b) {
+bool IsLarger(std::string_view a, std::string_view b) {
     std::size_t n = a.size() > b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
         char x = i < a.size() ? a[i] : '0';
@@ -90,7 +90,7 @@ std::string SummaryText(const FixReport& r) {
     std::string text = r.ValuesRounded == 0
                            ? "no values rounded"
                            : Count(r.ValuesRounded, "value", "values") +
-                                 " rounded (largest change 0." + r.LargestChange.substr(2) + ")";
+                                 " rounded (largest change " + r.LargestChange + ")";
     if (r.ValuesExact != 0) text += ", " + std::to_string(r.ValuesExact) + " already exact";
     text += ", " + Count(r.ClosedRemoved, "closed polyline", "closed polylines") + " removed";
     if (r.PolylinesWithoutFlag != 0)
@@ -145,8 +145,9 @@ void ChangeTracker::Consider(std::string_view value, int places) {
 }
 
 void ChangeTracker::Update(const std::string& digits) {
-    if (!IsLarger(digits, Largest_)) return;
-    Largest_ = digits;
+    std::string_view largest = Report_.LargestChange;
+    if (!largest.empty()) largest.remove_prefix(2); // "0."
+    if (!IsLarger(digits, largest)) return;
     Report_.LargestChange = "0." + digits;
     LargestFloor_ = 0;
     for (std::size_t i = 0; i < 5; ++i)

@@ -73,7 +73,6 @@ class ChangeTracker {
     void Update(const std::string& digits);
 
     FixReport& Report_;
-    std::string Largest_;            // digits after "0." of the largest change
     std::uint32_t LargestFloor_ = 0; // the largest change in 0.00001 units, rounded down
     std::string Scratch_;
 };

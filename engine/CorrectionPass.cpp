@@ -20,7 +20,6 @@ constexpr std::string_view UnitsVariable = "$INSUNITS";
 // codes; a "SECTION" comes within the first few lines of any drawing.
 constexpr std::size_t FormLookahead = 64 * 1024;
 
-constexpr int EndCode = 0;
 constexpr int NameCode = 2;     // the name of a section
 constexpr int VariableCode = 9; // the name of a header variable
 
@@ -160,12 +159,6 @@ template <class Reading> FixOutcome CopyDrawing(EntityContext& context) {
     if (!CopyHeader(Reading(), context))
         return context.Stop == FixOutcome::BadGroupCode ? context.Stop
                                                         : FixOutcome::NoEntitiesSection;
-    // A type line is a value in the pair reading; in the line reading any
-    // line may be taken for a code.
-    auto codeOfType = [](std::string_view line) {
-        return Reading::Pairs ? NotACode : Reading::CodeOf(line);
-    };
-
     // The first entity's head also holds the code line 0 that introduces it.
     std::string_view line;
     bool complete = false;
@@ -181,7 +174,7 @@ template <class Reading> FixOutcome CopyDrawing(EntityContext& context) {
         context.WriteHead();
         return FixOutcome::UnexpectedEnd;
     } else if (!context.AppendToHead(line)) {
-        complete = SpillHead<Reading>(context, line, codeOfType(line));
+        complete = SpillHead<Reading>(context, line, CodeOfValueLine<Reading>(line));
     } else if (line == SectionEnd && firstCode == EndCode) {
         // A section with no entities at all.
         if (!context.WriteHead()) return FixOutcome::OutputWriteFailed;
@@ -195,8 +188,9 @@ template <class Reading> FixOutcome CopyDrawing(EntityContext& context) {
         // "ENDSEC" counts only right after the code 0 that ended an entity.
         if (!reader.ReadLine(line)) return FixOutcome::UnexpectedEnd;
         if (line == SectionEnd) break;
-        complete = context.StartHead(line) ? CorrectEntity<Reading>(line, context)
-                                           : SpillHead<Reading>(context, line, codeOfType(line));
+        complete = context.StartHead(line)
+                       ? CorrectEntity<Reading>(line, context)
+                       : SpillHead<Reading>(context, line, CodeOfValueLine<Reading>(line));
     }
     if (!context.Writer.WriteLine(line)) return FixOutcome::OutputWriteFailed;
     return CopyTail<Reading>(context);

@@ -3,14 +3,8 @@
 #include "engine/Exception.h"
 #include "engine/RoundShort.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
-
+#include <algorithm>
 #include <array>
-#include <bit>
-#include <charconv>
-#include <cstring>
 
 namespace tarvilo {
 
@@ -328,6 +322,14 @@ void RoundDecimalText(std::string_view text, int places, std::string& out) {
     RoundingEffect ignored;
     if (std::size_t length = RoundCommonDecimalText(text, places, out.data(), ignored)) {
         out.resize(length);
+        return;
+    }
+    RoundDeclinedDecimalText(text, places, out);
+}
+
+void RoundDeclinedDecimalText(std::string_view text, int places, std::string& out) {
+    if (places < 1 || places > 3) {
+        out.assign(text);
         return;
     }
     // One look at each character: where the point is, and whether an

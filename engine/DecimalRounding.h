@@ -33,12 +33,16 @@ struct RoundingEffect {
 std::size_t RoundCommonDecimalText(std::string_view text, int places, char* out,
                                    RoundingEffect& effect);
 
+// The same as RoundDecimalText for a text that RoundCommonDecimalText or
+// RoundShortDecimalText has just declined, without trying that again.
+void RoundDeclinedDecimalText(std::string_view text, int places, std::string& out);
+
 // The longest text RoundShortDecimalText takes.
 inline constexpr std::size_t ShortTextLength = 32;
 
 // The same for a text of at most 32 bytes whose storage may be read for 40
 // bytes from its start (a line in the reader's buffer, which keeps slack
-// after its data), into `out`, which must have room for 32 bytes. Finds the
+// after its data), into `out`, which must have room for 35 bytes. Finds the
 // point and checks the digits 16 bytes at a time, so that the varying
 // lengths of coordinates cost no mispredicted branches.
 std::size_t RoundShortDecimalText(std::string_view text, int places, char* out,

@@ -10,7 +10,6 @@ namespace tarvilo {
 
 namespace {
 
-constexpr int EndCode = 0;   // ends an entity and starts the next
 constexpr int FlagCode = 70; // a polyline's flags
 
 // Vertex X, vertex Y, constant width.
@@ -192,7 +191,8 @@ bool WriteRounded(EntityContext& context, std::string_view value, int places, bo
         context.Stop = FixOutcome::ValueTooLong;
         return false;
     }
-    if (char* room = context.Writer.Reserve(value.size() + ShortTextLength + 2)) {
+    char* room = context.Writer.Reserve(value.size() + ShortTextLength + 2);
+    if (room != nullptr) {
         RoundingEffect effect;
         // Each value gets one fast try.
         std::size_t length = readable && value.size() <= ShortTextLength
@@ -207,7 +207,10 @@ bool WriteRounded(EntityContext& context, std::string_view value, int places, bo
             return true;
         }
     }
-    RoundDecimalText(value, places, context.Rounded);
+    if (room != nullptr)
+        RoundDeclinedDecimalText(value, places, context.Rounded);
+    else
+        RoundDecimalText(value, places, context.Rounded);
     context.Changes.NoteExactly(value, places);
     watch.Rounded(value, context.Rounded);
     return context.Writer.WriteLine(context.Rounded);
@@ -413,8 +416,7 @@ template <class Reading, class Watch> bool ReadFlag(EntityContext& context, Watc
         return false;
     }
     if (!context.AppendToHead(line))
-        return SpillHeld<Reading>(context, line, Reading::Pairs ? NotACode : Reading::CodeOf(line),
-                                  watch);
+        return SpillHeld<Reading>(context, line, CodeOfValueLine<Reading>(line), watch);
     return AfterFlag<Reading>(context, line, watch);
 }
 
@@ -512,8 +514,7 @@ template <class Reading> bool PolylineFromBuffer(EntityContext& context, std::si
         if (!plain(line, crLf)) {
             hold(flagStart);
             if (!context.AppendToHead(line))
-                return SpillHead<Reading>(context, line,
-                                          Reading::Pairs ? NotACode : Reading::CodeOf(line));
+                return SpillHead<Reading>(context, line, CodeOfValueLine<Reading>(line));
             return AfterFlag<Reading>(context, line, unwatched);
         }
         if (Reading::IsClosedFlag(line) && context.Options.DeleteClosed)

@@ -326,8 +326,7 @@ bool LineReader::CopyRestOfLine(LineWriter& writer) {
     ConsumeRestOfLine([&](const char* data, std::size_t size) {
         written = written && writer.WriteBytes(data, size);
     });
-    static constexpr char CrLf[] = {'\r', '\n'};
-    return written && writer.WriteBytes(CrLf, 2);
+    return written && writer.WriteCrLf();
 }
 
 void LineReader::SkipRestOfLine() {

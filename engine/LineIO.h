@@ -101,9 +101,7 @@ class LineReader {
     // that a test that counts lines sees every one, and copied whole; when
     // it stops the copy, `stopLine` is left empty.
     template <class IsStop>
-    bool CopyLinesThrough(LineWriter& writer, IsStop isStop, std::string_view& stopLine) {
-        return CopyLinesThroughOneByOne(writer, isStop, stopLine);
-    }
+    bool CopyLinesThrough(LineWriter& writer, IsStop isStop, std::string_view& stopLine);
     // The body of an entity through its code 0: every line whose code (as
     // the reading reads it) `codes` holds has the line after it replaced by
     // `round`'s text (see BodyLoop.h). One loop with its state in locals,
@@ -146,8 +144,6 @@ class LineReader {
         Pos_ = nl + 1;
         return line;
     }
-    // The line feeds of a whole block.
-    static std::uint64_t ScanBlock(const char* block) { return LineFeedMask(block); }
     bool ScanNextBlock() {
         if (Next_ >= End_) return false;
         Block_ = Next_;
@@ -176,8 +172,6 @@ class LineReader {
 #endif
     }
 
-    template <class IsStop>
-    bool CopyLinesThroughOneByOne(LineWriter& writer, IsStop isStop, std::string_view& stopLine);
     template <bool Copy> bool PassEntityEnd(LineWriter* copyTo);
 
     enum class RefillResult { Read, Full, Ended };
@@ -332,8 +326,7 @@ class LineWriter {
 };
 
 template <class IsStop>
-bool LineReader::CopyLinesThroughOneByOne(LineWriter& writer, IsStop isStop,
-                                          std::string_view& stopLine) {
+bool LineReader::CopyLinesThrough(LineWriter& writer, IsStop isStop, std::string_view& stopLine) {
     const char* run = Pos_; // lines read, already in output form, not yet written
     for (;;) {
         const char* nl;
@@ -366,9 +359,7 @@ bool LineReader::CopyLinesThroughOneByOne(LineWriter& writer, IsStop isStop,
         std::string_view line = TakeLine(nl);
         if (!crLf) {
             // A bare LF gains its CR: write the run up to it and start anew.
-            static constexpr char CrLf[] = {'\r', '\n'};
-            if (!writer.WriteBytes(run, static_cast<std::size_t>(nl - run)) ||
-                !writer.WriteBytes(CrLf, 2))
+            if (!writer.WriteBytes(run, static_cast<std::size_t>(nl - run)) || !writer.WriteCrLf())
                 return false;
             run = Pos_;
         }

@@ -15,6 +15,8 @@ namespace tarvilo {
 // DXF has negative codes of its own, so these lie far below them.
 inline constexpr int NotACode = INT_MIN;
 inline constexpr int BadCode = INT_MIN + 1;
+// Ends an entity and starts the next, opens and closes sections.
+inline constexpr int EndCode = 0;
 
 // The drawings the tool was made for: group codes right-justified in three
 // characters ("  0", " 10"). Every line is tested on its own, wherever it
@@ -83,5 +85,11 @@ class CodeSet {
     std::uint64_t Low_ = 0;
     std::uint64_t High_ = 0;
 };
+
+// The code of a line that stands where a value does: in the line reading any
+// line may be taken for a code, in the pair reading a value never is one.
+template <class Reading> int CodeOfValueLine(std::string_view line) {
+    return Reading::Pairs ? NotACode : Reading::CodeOf(line);
+}
 
 } // namespace tarvilo

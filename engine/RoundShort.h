@@ -44,7 +44,8 @@ template <int Places> inline constexpr DigitTexts<Places> DigitsTable = MakeDigi
 
 #if defined(__SSE2__) || defined(_M_X64)
 // `text` holds at most ShortTextLength bytes, and its storage may be read for
-// 40 bytes from its start; `out` has room for 32. One copy per number of
+// 40 bytes from its start; `out` has room for 35 (the kept digits are
+// stored 4 bytes at a time). One copy per number of
 // places, so that every loop has a fixed length and no branch depends on
 // how long the value is. The text is looked at as 32 bytes in two halves;
 // masks hold one bit per byte. Returns 0 for any text not of the usual form

@@ -19,11 +19,6 @@ void Worker::Wait() {
     Changed_.wait(lock, [this] { return !Busy_; });
 }
 
-bool Worker::Busy() {
-    std::lock_guard lock(Mutex_);
-    return Busy_;
-}
-
 void Worker::Stop() {
     {
         std::unique_lock lock(Mutex_);

@@ -22,7 +22,6 @@ class Worker {
     void Post(std::function<void()> job);
     // Returns once the job posted last has run.
     void Wait();
-    bool Busy();
     // Waits for the job under way and ends the thread.
     void Stop();
 

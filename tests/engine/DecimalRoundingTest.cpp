@@ -201,7 +201,7 @@ TEST(RoundShortDecimalTextTest, AgreesWithTheGeneralRule) {
             char block[64];
             std::memset(block, '7', sizeof block);
             std::memcpy(block, text.data(), text.size());
-            char out[32];
+            char out[35];
             RoundingEffect effect;
             std::size_t length =
                 RoundShortDecimalText(std::string_view(block, text.size()), places, out, effect);
