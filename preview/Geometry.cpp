@@ -160,6 +160,7 @@ void Geometry::BeginEntity(std::string_view type) {
     Moves_[0] = Moves_[1] = Move();
     VertexOpen_ = false;
     ShapeCut_ = false;
+    Unreadable_ = false;
     Normal_[0] = Normal_[1] = 0;
     Normal_[2] = 1;
     Elevation_ = 0;
@@ -240,6 +241,7 @@ void Geometry::SetCoordinate(std::size_t vertex, int axis, std::string_view read
     if (!ReadNumber(written, axis == 0 ? v.X : v.Y)) {
         ++Tally_.NotNumbers;
         v.Unreadable = true;
+        Unreadable_ = true;
         return;
     }
     move.Units[axis] = 0;
@@ -274,9 +276,7 @@ void Geometry::FinishShape(bool removed) {
     } else if (VertexOpen_) {
         FinishVertex(Vertices_.size() - 1, Moves_[0]);
     }
-    const bool unreadable =
-        std::any_of(Vertices_.begin() + static_cast<std::ptrdiff_t>(shape.First), Vertices_.end(),
-                    [](const Vertex& v) { return v.Unreadable; });
+    const bool unreadable = Unreadable_;
     // A line without both ends has nothing to draw; a polyline still has
     // the vertices that are numbers.
     if (unreadable && shape.IsLine) Vertices_.resize(shape.First);

@@ -114,8 +114,8 @@ class Geometry final : public PassObserver {
     int Places_ = 0; // its kind's rounding, 0 when that is off
     Move Moves_[2];  // a polyline's current vertex, or a line's two ends
     bool VertexOpen_ = false;
-    bool ShapeCut_ = false; // the limit took vertices off a polyline
-    bool LineBad_ = false;  // a LINE with a coordinate that is no number
+    bool ShapeCut_ = false;   // the limit took vertices off a polyline
+    bool Unreadable_ = false; // a coordinate of the entity is no number
     double Normal_[3] = {0, 0, 1};
     double Elevation_ = 0;
     std::string Digits_; // scratch for the exact change of a value

@@ -2,7 +2,6 @@
 
 #include "engine/Utf8.h"
 
-#include <algorithm>
 #include <charconv>
 
 namespace tarvilo::preview {

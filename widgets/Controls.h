@@ -55,7 +55,10 @@ class TLabel : public TControl {
     // The tip shown while the pointer rests on the label, line breaks kept,
     // when there is one and ShowHint is on (as it is unless turned off).
     const std::string& Hint() const { return Hint_; }
-    void SetHint(const std::string& hint);
+    void SetHint(const std::string& hint) {
+        Hint_ = hint;
+        SetShowHint(ShowHint_);
+    }
     bool ShowHint() const { return ShowHint_; }
     void SetShowHint(bool showHint);
 

@@ -1,5 +1,7 @@
 #include "widgets/Text.h"
 
+#include "engine/Utf8.h"
+
 #include <optional>
 
 namespace widgets {
@@ -25,36 +27,15 @@ constexpr char16_t Cp1251High[64] = {
 // The code point of the well-formed UTF-8 sequence at text[at], advancing
 // `at` past it; nothing, and `at` past one byte, where none starts there.
 std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    char32_t point = 0;
-    char32_t lowest = 0;
-    if (lead < 0x80) {
-        ++at;
-        return lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, point = lead & 0x1Fu, lowest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, point = lead & 0x0Fu, lowest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, point = lead & 0x07u, lowest = 0x10000;
-    } else {
+    const std::size_t length = tarvilo::Utf8Length(text, at);
+    if (length == 0) {
         ++at;
         return std::nullopt;
     }
-    for (std::size_t i = 1; i < length; ++i) {
-        if (at + i >= text.size() || (byte(at + i) & 0xC0u) != 0x80u) {
-            ++at;
-            return std::nullopt;
-        }
-        point = (point << 6) | (byte(at + i) & 0x3Fu);
-    }
-    // Overlong forms, surrogates and points past Unicode's end are not UTF-8.
-    if (point < lowest || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF) {
-        ++at;
-        return std::nullopt;
-    }
+    constexpr unsigned LeadBits[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t point = static_cast<unsigned char>(text[at]) & LeadBits[length];
+    for (std::size_t i = 1; i < length; ++i)
+        point = (point << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3Fu);
     at += length;
     return point;
 }

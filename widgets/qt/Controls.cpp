@@ -125,11 +125,6 @@ void TLabel::SetAutoSize(bool autoSize) {
     label.FitToText();
 }
 
-void TLabel::SetHint(const std::string& hint) {
-    Hint_ = hint;
-    SetShowHint(ShowHint_);
-}
-
 void TLabel::SetShowHint(bool showHint) {
     ShowHint_ = showHint;
     // A tool tip that looks like markup is read as markup: the hint is

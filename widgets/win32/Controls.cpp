@@ -16,8 +16,7 @@ constexpr int TextSlack = 12;
 
 int SystemMetric(int index, UINT dpi) {
     using Call = int WINAPI(int, UINT);
-    static auto* const forDpi = reinterpret_cast<Call*>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+    static auto* const forDpi = User32Function<Call>("GetSystemMetricsForDpi");
     return forDpi != nullptr ? forDpi(index, dpi) : GetSystemMetrics(index);
 }
 
@@ -33,7 +32,7 @@ void Move(HWND window, const RECT& place) {
 
 struct LabelNative : TControl::Native {
     LabelNative(TLabel& label, TForm& form)
-        : Native(label, form, L"STATIC", SS_CENTER | SS_NOPREFIX | SS_NOTIFY), Label(label) {}
+        : Native(form, L"STATIC", SS_CENTER | SS_NOPREFIX | SS_NOTIFY), Label(label) {}
 
     // See TLabel::SetAutoSize: the label keeps the centre of its box.
     void Layout() override {
@@ -62,7 +61,7 @@ struct LabelNative : TControl::Native {
 
 struct ButtonNative : TControl::Native {
     explicit ButtonNative(TButton& button, TForm& form)
-        : Native(button, form, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP), Button(button) {}
+        : Native(form, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP), Button(button) {}
 
     void Notify(WORD code) override {
         if (code == BN_CLICKED) CallHandler(Button.OnClick);
@@ -73,7 +72,7 @@ struct ButtonNative : TControl::Native {
 
 struct CheckBoxNative : TControl::Native {
     explicit CheckBoxNative(TCheckBox& box, TForm& form)
-        : Native(box, form, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP), Box_(box) {}
+        : Native(form, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP), Box_(box) {}
 
     // A caption wider than the box widens it to the right.
     void Layout() override {
@@ -94,7 +93,7 @@ struct CheckBoxNative : TControl::Native {
 
 struct ComboBoxNative : TControl::Native {
     explicit ComboBoxNative(TComboBox& list, TForm& form)
-        : Native(list, form, L"COMBOBOX", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL), List(list) {}
+        : Native(form, L"COMBOBOX", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL), List(list) {}
 
     // A drop-down list's window reaches down over its open list; the closed
     // list is as high as its selection field makes it.
@@ -115,8 +114,7 @@ struct ComboBoxNative : TControl::Native {
 
 } // namespace
 
-TControl::Native::Native(TControl& control, TForm& form, const wchar_t* windowClass, DWORD style)
-    : Control(control), Form(form) {
+TControl::Native::Native(TForm& form, const wchar_t* windowClass, DWORD style) : Form(form) {
     const TForm::Native& owner = form.NativePart();
     // Each control is a group of its own, so the arrow keys never move the
     // focus from one to the next as they would in a dialog box.
@@ -168,11 +166,6 @@ void TLabel::SetFontColor(TColor colour) {
 void TLabel::SetAutoSize(bool autoSize) {
     AutoSize_ = autoSize;
     Native_->Layout();
-}
-
-void TLabel::SetHint(const std::string& hint) {
-    Hint_ = hint;
-    SetShowHint(ShowHint_);
 }
 
 void TLabel::SetShowHint(bool showHint) {

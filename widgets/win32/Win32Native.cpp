@@ -10,13 +10,6 @@ std::wstring Wide(const std::u16string& text) {
     return std::wstring(text.begin(), text.end());
 }
 
-// The calls that know a window's own dots per inch came with Windows 10;
-// older systems have one setting for every screen.
-template <class Function> Function* User32Function(const char* name) {
-    return reinterpret_cast<Function*>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
-}
-
 } // namespace
 
 std::wstring WideText(std::string_view text) {

@@ -25,11 +25,18 @@ COLORREF Win32Color(TColor colour);
 // tell a window's own.
 UINT DpiOf(HWND window);
 
+// A call of user32 that older Windows may lack: those that know a window's
+// own dots per inch came with Windows 10. Null where it is missing.
+template <class Function> Function* User32Function(const char* name) {
+    return reinterpret_cast<Function*>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
 // The outer size of a window whose client area is `client`, at `dpi`.
 RECT WindowRectFor(RECT client, DWORD style, UINT dpi);
 
 struct TControl::Native {
-    Native(TControl& control, TForm& form, const wchar_t* windowClass, DWORD style);
+    Native(TForm& form, const wchar_t* windowClass, DWORD style);
     virtual ~Native();
     Native(const Native&) = delete;
     Native& operator=(const Native&) = delete;
@@ -39,7 +46,6 @@ struct TControl::Native {
     // A WM_COMMAND notification from the control.
     virtual void Notify(WORD /*code*/) {}
 
-    TControl& Control;
     TForm& Form;
     HWND Handle = nullptr;
     RECT Box{}; // as laid out at 96 dots per inch
