@@ -149,10 +149,13 @@ CopyModel ModelCopyOnly(const std::vector<std::string_view>& lines) {
     return {FixOutcome::Completed, n, header};
 }
 
+// A code line of a drawing read as pairs that is not an integer.
+struct BadCodeLine {};
+
 // What both models of the whole pass share: the lines as the reader gives
 // them, the output as the writer makes it, and the walk over the entities,
-// each through its handler (`Model` has Polyline, Line and Copy, each
-// returning false when the input ends before the entity does).
+// each through its handler (`Model` has Walk, and Polyline, Line and Copy,
+// each returning false when the input ends before the entity does).
 template <class Model> class ModelBase {
   public:
     ModelBase(const std::vector<std::string_view>& lines, const FixOptions& options)
@@ -160,6 +163,18 @@ template <class Model> class ModelBase {
 
     std::string Output;
     bool ConversionError = false;
+
+    // The outcome; `ConversionError` is set instead when a value fails.
+    FixOutcome Run() {
+        try {
+            return static_cast<Model&>(*this).Walk();
+        } catch (const tarvilo::EConvertError&) {
+            ConversionError = true;
+            return FixOutcome::Completed;
+        } catch (BadCodeLine) {
+            return FixOutcome::BadGroupCode;
+        }
+    }
 
   protected:
     using Head = std::vector<std::string_view>;
@@ -215,16 +230,6 @@ class PassModel : public ModelBase<PassModel> {
 
   public:
     using ModelBase::ModelBase;
-
-    // The outcome; `ConversionError` is set instead when a value fails.
-    FixOutcome Run() {
-        try {
-            return Walk();
-        } catch (const tarvilo::EConvertError&) {
-            ConversionError = true;
-            return FixOutcome::Completed;
-        }
-    }
 
   private:
     FixOutcome Walk() {
@@ -390,20 +395,7 @@ class PairPassModel : public ModelBase<PairPassModel> {
   public:
     using ModelBase::ModelBase;
 
-    FixOutcome Run() {
-        try {
-            return Walk();
-        } catch (const tarvilo::EConvertError&) {
-            ConversionError = true;
-            return FixOutcome::Completed;
-        } catch (BadCodeLine) {
-            return FixOutcome::BadGroupCode;
-        }
-    }
-
   private:
-    struct BadCodeLine {};
-
     // The next line as a code line.
     bool NextCode(std::string_view& line, int& code) {
         if (!Next(line)) return false;

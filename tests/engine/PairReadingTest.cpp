@@ -2,7 +2,6 @@
 // pairs, with the same rules on the same groups as the right-justified ones.
 #include "TestSupport.h"
 #include "engine/CorrectionPass.h"
-#include "engine/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -50,20 +49,14 @@ TEST(PairReadingTest, BothFormsOfADrawingGetTheSameCorrections) {
         const std::string bare = BareCodes(c.Input);
         for (bool crLf : {false, true}) {
             SCOPED_TRACE(std::string(c.Name) + (crLf ? ", CR LF" : ", LF"));
-            Pass justified, pairs;
-            bool justifiedFailed = false, pairsFailed = false;
-            try {
-                justified = RunPass(crLf ? WithCrLf(c.Input) : c.Input, options);
-            } catch (const EConvertError&) {
-                justifiedFailed = true;
-            }
-            try {
-                pairs = RunPass(crLf ? WithCrLf(bare) : bare, options);
-            } catch (const EConvertError&) {
-                pairsFailed = true;
-            }
-            EXPECT_EQ(justifiedFailed, pairsFailed);
-            if (justifiedFailed) continue;
+            const test::Ending justifiedEnding =
+                test::RunCatching(crLf ? WithCrLf(c.Input) : c.Input, options);
+            const test::Ending pairsEnding =
+                test::RunCatching(crLf ? WithCrLf(bare) : bare, options);
+            EXPECT_EQ(justifiedEnding.Error.has_value(), pairsEnding.Error.has_value());
+            if (justifiedEnding.Error) continue;
+            const Pass& justified = justifiedEnding.Result;
+            const Pass& pairs = pairsEnding.Result;
             EXPECT_FALSE(justified.Report.ReadAsPairs);
             EXPECT_TRUE(pairs.Report.ReadAsPairs);
             EXPECT_EQ(justified.Outcome, pairs.Outcome);

@@ -3,7 +3,6 @@
 #include "engine/PassObserver.h"
 #include "TestSupport.h"
 #include "engine/CorrectionPass.h"
-#include "engine/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +10,9 @@ namespace tarvilo {
 namespace {
 
 using test::BareCodes;
+using test::Ending;
 using test::Pass;
+using test::RunCatching;
 using test::RunPass;
 
 // Writes down what it is told, one line a call.
@@ -51,21 +52,6 @@ std::string Section(std::string_view entities) {
 std::string Counted(const FixReport& r) {
     return SummaryText(r) + " | " + r.LargestChange + " | " + std::to_string(r.Units) + " | " +
            std::to_string(r.BadCodeLine) + " | " + std::to_string(r.PolylinesWithoutFlag);
-}
-
-struct Ending {
-    Pass Result;
-    std::string Error; // the message of an EConvertError, when one ended the pass
-};
-
-Ending RunCatching(const std::string& input, const FixOptions& options, PassObserver* observer) {
-    Ending outcome;
-    try {
-        outcome.Result = RunPass(input, options, observer);
-    } catch (const EConvertError& error) {
-        outcome.Error = error.Message;
-    }
-    return outcome;
 }
 
 FixOptions Options(bool fixPolylines, int polylinePlaces, bool fixLines, bool deleteClosed) {

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "engine/Exception.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -67,12 +69,20 @@ Pass RunPass(std::string_view input, const FixOptions& options, PassObserver* ob
     WriteFile(dir / "in.dxf", input);
     Pass pass;
     pass.Outcome =
-        observer
-            ? RunCorrectionPass(dir / "in.dxf", dir / "out.dxf", options, pass.Report, observer)
-            : RunCorrectionPass(dir / "in.dxf", dir / "out.dxf", options, pass.Report);
+        RunCorrectionPass(dir / "in.dxf", dir / "out.dxf", options, pass.Report, observer);
     if (std::filesystem::exists(SystemPath(dir / "out.dxf")))
         pass.Output = ReadFile(dir / "out.dxf");
     return pass;
+}
+
+Ending RunCatching(std::string_view input, const FixOptions& options, PassObserver* observer) {
+    Ending ending;
+    try {
+        ending.Result = RunPass(input, options, observer);
+    } catch (const EConvertError& error) {
+        ending.Error = error.Message;
+    }
+    return ending;
 }
 
 std::string BareCodes(std::string_view text) {

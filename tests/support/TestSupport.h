@@ -6,6 +6,7 @@
 #include "engine/CorrectionPass.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -59,6 +60,15 @@ struct Pass {
     FixReport Report;
 };
 Pass RunPass(std::string_view input, const FixOptions& options, PassObserver* observer = nullptr);
+
+// The same, with the message of the EConvertError that ended the pass
+// instead of the exception.
+struct Ending {
+    Pass Result;
+    std::optional<std::string> Error;
+};
+Ending RunCatching(std::string_view input, const FixOptions& options,
+                   PassObserver* observer = nullptr);
 
 // The same drawing with every group code written without its blanks, as
 // drawings read as code/value pairs have them. The text alternates code and

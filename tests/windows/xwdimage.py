@@ -12,9 +12,6 @@ class Image:
         self.height = height
         self.rows = rows  # rows[y][x] = (red, green, blue)
 
-    def pixel(self, x, y):
-        return self.rows[y][x]
-
     def crop(self, left, top, right, bottom):
         left, top = max(left, 0), max(top, 0)
         right, bottom = min(right, self.width), min(bottom, self.height)
@@ -56,9 +53,8 @@ def read_xwd(data):
     return Image(width, height, rows)
 
 
-def capture(window="root", env=None):
-    """The picture of an X window ("root" for the whole screen) as it is now."""
-    target = ["-root"] if window == "root" else ["-id", str(window)]
-    dump = subprocess.run(["xwd", "-silent", *target], env=env, check=True,
+def capture(env=None):
+    """The picture of the whole screen as it is now."""
+    dump = subprocess.run(["xwd", "-silent", "-root"], env=env, check=True,
                           stdout=subprocess.PIPE, timeout=30).stdout
     return read_xwd(dump)
