@@ -113,9 +113,19 @@ ProcessResult RunCli(const std::vector<std::string>& args, std::string_view stan
         startup.hStdOutput = out.Get();
         startup.hStdError = err.Get();
         PROCESS_INFORMATION process{};
-        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                            nullptr, &startup, &process))
-            throw std::runtime_error("cannot start " + std::string(TARVILO_CLI));
+        // Under wine a start has been seen to fail for a moment while other
+        // tests started programs too; starting is not what is tested here.
+        bool started = false;
+        DWORD error = 0;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            if (attempt > 0) Sleep(200);
+            started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                     nullptr, nullptr, &startup, &process) != 0;
+            if (!started) error = GetLastError();
+        }
+        if (!started)
+            throw std::runtime_error("cannot start " + std::string(TARVILO_CLI) + " (error " +
+                                     std::to_string(error) + ")");
         const Handle running(process.hProcess);
         const Handle thread(process.hThread);
         WaitForSingleObject(running.Get(), INFINITE);
