@@ -165,11 +165,13 @@ TEST(FastPathTest, AgreesWithThePlainPassByteForByte) {
     add("generated bare codes LF", Generated(3'000'000, false, true, 4));
     add("ragged 1", Ragged(5));
     add("ragged 2", Ragged(6));
-    if (fs::path corpus = TARVILO_CORPUS_DIR; fs::is_directory(corpus)) {
-        for (const fs::directory_entry& entry : fs::directory_iterator(corpus))
-            if (entry.path().extension() == ".dxf")
-                inputs.emplace_back(entry.path().filename().string(), entry.path().string());
-    }
+    const fs::path corpus = TARVILO_CORPUS_DIR;
+    ASSERT_TRUE(fs::is_directory(corpus)) << "no drawings at " << corpus;
+    const std::size_t made = inputs.size();
+    for (const fs::directory_entry& entry : fs::directory_iterator(corpus))
+        if (entry.path().extension() == ".dxf")
+            inputs.emplace_back(entry.path().filename().string(), entry.path().string());
+    ASSERT_GT(inputs.size(), made) << "the corpus folder holds no drawing";
     for (const auto& [name, path] : inputs) {
         for (const FixOptions& options : OptionSets()) {
             SCOPED_TRACE(name + ": polylines " + std::to_string(options.FixPolylines) + "/" +

@@ -14,8 +14,8 @@ Each drawing goes through tarvilo-cli with every fix on and --preview. Then:
   compared as decimals;
 - the counts --report json gives for the preview are the picture's.
 
-Prints one row per drawing and exits 1 when any drawing fails a check, 77
-when there is no corpus.
+Prints one row per drawing and exits 1 when any drawing fails a check or
+the corpus folder holds no drawing.
 """
 
 import argparse
@@ -171,11 +171,11 @@ def main():
     args = parser.parse_args()
     if not os.path.isdir(args.corpus):
         print(f"preview_corpus: no corpus at {args.corpus}")
-        return 77
+        return 1
     drawings = sorted(f for f in os.listdir(args.corpus) if f.lower().endswith(".dxf"))
     if not drawings:
         print(f"preview_corpus: no drawings in {args.corpus}")
-        return 77
+        return 1
     os.makedirs(args.work, exist_ok=True)
     failed = 0
     for name in drawings:

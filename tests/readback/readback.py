@@ -21,8 +21,8 @@ ezdxf's recover reader and compared:
 - the floats ezdxf reads for those coordinates are exactly the floats of the
   expected decimal texts.
 
-Prints one row per drawing and exits 1 when any drawing fails a check, 77
-when ezdxf is missing.
+Prints one row per drawing and exits 1 when any drawing fails a check or
+the corpus folder holds no drawing, 77 when ezdxf is missing.
 """
 
 import argparse
@@ -453,8 +453,9 @@ def main():
     if os.path.isdir(args.corpus):
         drawings = [os.path.join(args.corpus, n) for n in sorted(os.listdir(args.corpus))
                     if n.lower().endswith(".dxf")]
-    else:
-        print(f"readback: no corpus at {args.corpus}; only made drawings are read back")
+    if not drawings:
+        print(f"readback: no drawings in {args.corpus}")
+        return 1
     made = []
     for seed, justified, line_end, bare in [(1, True, "\r\n", False), (2, True, "\n", False),
                                             (3, False, "\n", False), (4, False, "\r\n", True)]:
