@@ -4,9 +4,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tarvilo {
+
+// What tells one file from every other on the machine, whatever path
+// reaches it.
+struct FileIdentity {
+    std::uint64_t Volume = 0;
+    std::uint64_t Index = 0;
+    bool operator==(const FileIdentity&) const = default;
+    auto operator<=>(const FileIdentity&) const = default;
+};
 
 // An open file that closes itself.
 class FileHandle {
@@ -26,6 +36,9 @@ class FileHandle {
     // A file on a disk, as opposed to a pipe, a terminal or a device: one
     // whose reads never wait for more to come.
     bool IsRegularFile() const;
+    // The open file's identity; none when closed or when the system cannot
+    // tell.
+    std::optional<FileIdentity> Identity() const;
 
     // Reads up to `size` bytes; 0 at the end, -1 on a failed read.
     long Read(char* data, std::size_t size);
@@ -45,8 +58,10 @@ class FileHandle {
 // Where a pass writes. A regular file is written as a new file beside it and
 // put in its place only by Commit, so a failed or interrupted pass never
 // leaves a partial copy under the output's name, and an older output stays
-// whole until the new one is complete. A device or a pipe is written as it
-// stands, since it cannot be replaced.
+// whole until the new one is complete; the new file's bytes are on the disk
+// before it takes the name. A device, a pipe or one of the process's own
+// open files (/dev/stdout, /dev/fd/N) is written as it stands, since it
+// cannot be replaced.
 class OutputFile {
   public:
     OutputFile() = default;
@@ -66,7 +81,10 @@ class OutputFile {
 
     // Closes the file and puts it in the output's place, with the older
     // output's permission bits (on Windows, its attributes and what else
-    // Windows keeps of a replaced file). False when closing or replacing
+    // Windows keeps of a replaced file). A symbolic link keeps pointing where
+    // it did, also at a file not there yet. On Windows an output that another
+    // program keeps open against being replaced, but not against writing,
+    // takes the finished copy in place. False when closing or replacing
     // failed; the older output is then as it was.
     bool Commit();
     // Closes and removes the new file; the older output stays as it was.
@@ -80,6 +98,16 @@ class OutputFile {
     std::string TemporaryPath_; // the new file, while it is not committed
     std::string TargetPath_;    // what it replaces
 };
+
+// The identity of the file `path` names, links followed; none when nothing
+// is there.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+
+// `path` spelled so that two spellings of one file compare equal as text,
+// also while the file does not exist: absolute, "." and ".." resolved, the
+// links of the folders that exist followed; on Windows with "\" and in one
+// letter case, as Windows compares names.
+std::string ComparablePath(const std::string& path);
 
 // Removes the new file of the output being written, if any, so that an
 // interrupted program leaves nothing behind. Safe to call from a signal

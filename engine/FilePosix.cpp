@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,8 +21,8 @@ int Fd(std::intptr_t native) {
     return static_cast<int>(native);
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+FileIdentity IdentityOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 // The folder part of a path ("." when there is none) and its last name.
@@ -33,6 +35,69 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name) 
     }
     folder = slash == 0 ? "/" : path.substr(0, slash);
     name = path.substr(slash + 1);
+}
+
+// Where a chain of symbolic links ends: `path` itself when it is no link,
+// and the name the last link points at when that is not there yet. Empty
+// for a loop of links.
+std::string LinkEnd(std::string path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return {};
+        target.resize(static_cast<std::size_t>(n));
+        if (target[0] != '/') {
+            std::string folder, name;
+            SplitPath(path, folder, name);
+            target = folder + "/" + target;
+        }
+        path = std::move(target);
+    }
+    return {};
+}
+
+// The process's own open files by the names the system gives them. Opened
+// anew by such a name, standard output redirected into a log would be
+// written over from its start, or replaced by a new file; the descriptor
+// itself takes the copy instead, as "-" does. -1 for any other path.
+int OwnDescriptor(const std::string& path) {
+    if (path == "/dev/stdout") return STDOUT_FILENO;
+    if (path == "/dev/stderr") return STDERR_FILENO;
+    for (std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (!path.starts_with(prefix)) continue;
+        const std::string_view digits = std::string_view(path).substr(prefix.size());
+        if (digits.empty() || digits.size() > 6) return -1;
+        int fd = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return -1;
+            fd = fd * 10 + (c - '0');
+        }
+        return fd;
+    }
+    return -1;
+}
+
+// Waits until the file's bytes are on the disk. A file system that cannot
+// be asked (it keeps nothing in memory, or has no such call) counts as done.
+bool SyncData(int fd) {
+    while (::fdatasync(fd) != 0) {
+        if (errno == EINTR) continue;
+        return errno == EINVAL || errno == EROFS || errno == ENOTSUP;
+    }
+    return true;
+}
+
+// The same for a folder's entries, after a rename. The copy is whole under
+// its name by then, so a folder that cannot be synced is no failure.
+void SyncFolderOf(const std::string& path) {
+    std::string folder, name;
+    SplitPath(path, folder, name);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    [[maybe_unused]] int ignored = ::fsync(fd);
+    ::close(fd);
 }
 
 // A name that tells a user who finds it after a crash what it is, short
@@ -122,6 +187,12 @@ bool FileHandle::IsOpen() const {
     return Native_ >= 0;
 }
 
+std::optional<FileIdentity> FileHandle::Identity() const {
+    struct stat st {};
+    if (!IsOpen() || ::fstat(Fd(Native_), &st) != 0) return std::nullopt;
+    return IdentityOf(st);
+}
+
 bool FileHandle::IsRegularFile() const {
     struct stat st {};
     return IsOpen() && ::fstat(Fd(Native_), &st) == 0 && S_ISREG(st.st_mode);
@@ -157,18 +228,53 @@ bool FileHandle::Close() {
     return rc == 0;
 }
 
+namespace {
+
+// Through any link, the input itself: replacing it would lose the drawing
+// the user asked to correct.
+bool IsTheInput(const struct stat& output, const FileHandle& input) {
+    return input.Identity() == IdentityOf(output);
+}
+
+} // namespace
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return IdentityOf(st);
+}
+
+std::string ComparablePath(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    if (error) return path;
+    const fs::path canonical = fs::weakly_canonical(absolute, error);
+    return (error ? absolute.lexically_normal() : canonical).string();
+}
+
 bool OutputFile::Open(const std::string& path, const FileHandle& input) {
     Discard();
     if (path.empty()) return false;
-    struct stat existing {};
-    bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists) {
-        if (S_ISDIR(existing.st_mode)) return false;
-        struct stat in {};
-        // Through any link, the input itself: replacing it would lose the
-        // drawing the user asked to correct.
-        if (input.IsOpen() && ::fstat(Fd(input.Native_), &in) == 0 && SameFile(in, existing))
+    if (const int own = OwnDescriptor(path); own >= 0) {
+        const int fd = ::fcntl(own, F_DUPFD_CLOEXEC, 0);
+        struct stat st {};
+        if (fd < 0) return false;
+        if ((::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY || ::fstat(fd, &st) != 0 ||
+            IsTheInput(st, input)) {
+            ::close(fd);
             return false;
+        }
+        File_.Native_ = fd;
+        return true;
+    }
+    struct stat existing {};
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    // Nothing there, or a link to where nothing is yet; a loop of links, or
+    // a folder that may not be looked into, takes no copy.
+    if (!exists && errno != ENOENT) return false;
+    if (exists) {
+        if (S_ISDIR(existing.st_mode) || IsTheInput(existing, input)) return false;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
         if (fd < 0) return false;
         if (!S_ISREG(existing.st_mode)) {
@@ -182,13 +288,17 @@ bool OutputFile::Open(const std::string& path, const FileHandle& input) {
         ::close(fd);
     }
 
-    // A symbolic link keeps pointing where it did: its target is replaced.
+    // A symbolic link keeps pointing where it did: its target is replaced,
+    // or made when it is not there yet.
     TargetPath_ = path;
     if (exists) {
         if (char* resolved = ::realpath(path.c_str(), nullptr)) {
             TargetPath_ = resolved;
             std::free(resolved);
         }
+    } else {
+        TargetPath_ = LinkEnd(path);
+        if (TargetPath_.empty()) return false;
     }
     std::string folder, name;
     SplitPath(TargetPath_, folder, name);
@@ -215,14 +325,19 @@ bool OutputFile::Open(const std::string& path, const FileHandle& input) {
 }
 
 bool OutputFile::Commit() {
-    bool closed = File_.Close();
-    if (TemporaryPath_.empty()) return closed;
-    if (!closed || ::rename(TemporaryPath_.c_str(), TargetPath_.c_str()) != 0) {
+    if (TemporaryPath_.empty()) return File_.Close();
+    // A rename may reach the disk before the bytes of the file it names: a
+    // power cut soon after would leave an empty or partial file under the
+    // output's name.
+    const bool synced = SyncData(Fd(File_.Native_));
+    const bool closed = File_.Close();
+    if (!synced || !closed || ::rename(TemporaryPath_.c_str(), TargetPath_.c_str()) != 0) {
         Discard();
         return false;
     }
     NoteUnfinishedOutput({});
     TemporaryPath_.clear();
+    SyncFolderOf(TargetPath_);
     return true;
 }
 

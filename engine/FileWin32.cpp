@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <vector>
 
 namespace tarvilo {
 
@@ -74,9 +75,70 @@ std::wstring SystemPath(const std::string& path) {
     return SystemPath(Wide(path));
 }
 
-bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+    return {info.dwVolumeSerialNumber,
+            std::uint64_t{info.nFileIndexHigh} << 32 | std::uint64_t{info.nFileIndexLow}};
+}
+
+std::optional<FileIdentity> IdentityOf(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
+    return IdentityOf(info);
+}
+
+// Whether another program's sharing lets `path` be deleted, and so replaced.
+bool MayBeDeleted(const std::wstring& path) {
+    return ScopedHandle(CreateFileW(path.c_str(), DELETE, ShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr))
+        .IsOpen();
+}
+
+// Waits until the file's bytes are on the disk.
+bool SyncData(HANDLE handle) {
+    return FlushFileBuffers(handle) || GetLastError() == ERROR_INVALID_FUNCTION;
+}
+
+// Writes the finished copy `from` over the bytes of `to` in place, for an
+// output that another program keeps open against being replaced but lets
+// others write. Only a copy already whole on the disk gets here, so the
+// older output is changed only by a copy that is complete.
+bool CopyInPlace(const std::wstring& from, const std::wstring& to) {
+    ScopedHandle source(CreateFileW(from.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    ScopedHandle target(CreateFileW(to.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!source.IsOpen() || !target.IsOpen()) return false;
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(source.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got,
+                      nullptr))
+            return false;
+        if (got == 0) break;
+        DWORD written = 0;
+        if (!WriteFile(target.Get(), buffer.data(), got, &written, nullptr) || written != got)
+            return false;
+    }
+    return SetEndOfFile(target.Get()) && SyncData(target.Get());
+}
+
+// Puts the finished copy `temporary` in the place of `target`.
+bool Replace(const std::wstring& target, const std::wstring& temporary) {
+    auto rename = [&] {
+        return MoveFileExW(temporary.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    };
+    auto gone = [&] { return GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES; };
+    if (gone()) return rename();
+    // ReplaceFileW keeps what Windows keeps of a file beyond its bytes (its
+    // security, creation time, short name). It is not tried on an output
+    // that a viewer keeps open without sharing its deletion, which it
+    // cannot replace (and where some of its versions leave a file behind).
+    if (MayBeDeleted(target) && ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+        return true;
+    // A replacement that failed half-way may have taken the older output.
+    return gone() ? rename() : CopyInPlace(temporary, target);
 }
 
 // The path a handle's file really has, links followed; empty when Windows
@@ -179,6 +241,49 @@ bool FileHandle::IsOpen() const {
     return Win(Native_) != INVALID_HANDLE_VALUE;
 }
 
+std::optional<FileIdentity> FileHandle::Identity() const {
+    if (!IsOpen()) return std::nullopt;
+    return IdentityOf(Win(Native_));
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+    const std::wstring name = SystemPath(path);
+    if (name.empty()) return std::nullopt;
+    ScopedHandle look(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!look.IsOpen()) return std::nullopt;
+    return IdentityOf(look.Get());
+}
+
+std::string ComparablePath(const std::string& path) {
+    std::wstring full = SystemPath(path);
+    if (full.empty()) return path;
+    // The folder as Windows names it, so that a short name (PROGRA~1) or
+    // another way there compares equal; the last name may not exist yet.
+    std::wstring folder, name;
+    SplitPath(full, folder, name);
+    if (DWORD size = GetLongPathNameW(folder.c_str(), nullptr, 0); size > 0) {
+        std::wstring longFolder(size, L'\0');
+        size = GetLongPathNameW(folder.c_str(), longFolder.data(), size);
+        if (size > 0 && size < longFolder.size()) {
+            longFolder.resize(size);
+            if (!longFolder.ends_with(L'\\')) longFolder += L'\\';
+            full = longFolder + name;
+        }
+    }
+    // Whether a path came with the prefix for long paths says nothing of
+    // the file.
+    if (full.starts_with(L"\\\\?\\UNC\\")) {
+        full.erase(2, 6);
+    } else if (HasExtendedPrefix(full)) {
+        full.erase(0, 4);
+    }
+    // Windows compares names as its file systems do: letters in upper case,
+    // one by one, whatever the language.
+    CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
+    return Utf8(full);
+}
+
 bool FileHandle::IsRegularFile() const {
     return IsOpen() && GetFileType(Win(Native_)) == FILE_TYPE_DISK;
 }
@@ -233,17 +338,16 @@ bool OutputFile::Open(const std::string& path, const FileHandle& input) {
             File_.Native_ = Native(device);
             return true;
         }
-        BY_HANDLE_FILE_INFORMATION existing{}, in{};
+        BY_HANDLE_FILE_INFORMATION existing{};
         if (!GetFileInformationByHandle(look.Get(), &existing)) return false;
         if (existing.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
             return false;
         // Through any link or spelling, the input itself: replacing it would
         // lose the drawing the user asked to correct.
-        if (input.IsOpen() && GetFileInformationByHandle(Win(input.Native_), &in) &&
-            SameFile(in, existing))
-            return false;
+        if (input.Identity() == IdentityOf(existing)) return false;
         // Proves, without changing it, that the user may write the output
-        // and that no other program holds it against writing.
+        // and that no other program holds it against writing. One that holds
+        // it against being replaced only takes the copy in place (Commit).
         ScopedHandle probe(
             CreateFileW(name.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
         if (!probe.IsOpen()) return false;
@@ -277,22 +381,21 @@ bool OutputFile::Open(const std::string& path, const FileHandle& input) {
 }
 
 bool OutputFile::Commit() {
+    if (TemporaryPath_.empty()) return File_.Close();
+    // A rename may reach the disk before the bytes of the file it names: a
+    // power cut soon after would leave an empty or partial file under the
+    // output's name.
+    const bool synced = SyncData(Win(File_.Native_));
     const bool closed = File_.Close();
-    if (TemporaryPath_.empty()) return closed;
     const std::wstring temporary = Wide(TemporaryPath_);
     const std::wstring target = Wide(TargetPath_);
-    // ReplaceFileW keeps what Windows keeps of a file beyond its bytes (its
-    // security, creation time, short name); a new output is simply renamed.
-    bool replaced =
-        closed && (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) ||
-                   (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES &&
-                    MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)));
-    if (!replaced) {
+    if (!synced || !closed || !Replace(target, temporary)) {
         Discard();
         return false;
     }
     NoteUnfinishedOutput({});
+    // After a copy in place the new file is still there.
+    DeleteFileW(temporary.c_str());
     TemporaryPath_.clear();
     return true;
 }
