@@ -13,6 +13,7 @@ constexpr std::string_view EofMarker = "EOF";
 constexpr std::string_view PolylineType = "LWPOLYLINE";
 constexpr std::string_view LineType = "LINE";
 constexpr std::string_view SectionEnd = "ENDSEC";
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 // Read for the change report only; it changes nothing in the copy.
 constexpr std::string_view UnitsVariable = "$INSUNITS";
 
@@ -220,16 +221,27 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
     // pass takes them one by one.
     context.Plain = plain || observer != nullptr;
     context.Observer = observer;
-    const std::string_view start = reader.Peek(FormLookahead);
-    report.ReadAsPairs = ReadsAsPairs(start, start.size() < FormLookahead);
+    std::string_view start = reader.Peek(FormLookahead);
+    const bool wholeInput = start.size() < FormLookahead;
+    // Some exporters put a UTF-8 byte-order mark before the first line. It
+    // is no part of a group code, so it is set aside before anything reads
+    // one, and copied as it was.
+    if (start.starts_with(ByteOrderMark)) {
+        reader.SkipPeeked(ByteOrderMark.size());
+        start.remove_prefix(ByteOrderMark.size());
+        writer.WriteBytes(ByteOrderMark.data(), ByteOrderMark.size());
+    }
+    report.ReadAsPairs = ReadsAsPairs(start, wholeInput);
     FixOutcome outcome =
         report.ReadAsPairs ? CopyDrawing<PairReading>(context) : CopyDrawing<LineReading>(context);
     reader.Close();
-    // Only a copy of the whole input may take the output's name.
     if (writer.Failed()) return FixOutcome::OutputWriteFailed;
     if (reader.Failed()) return FixOutcome::InputReadFailed;
-    if (!OutputWritten(outcome)) return outcome;
-    if (!writer.Commit()) return FixOutcome::OutputWriteFailed;
+    // Only a copy of a whole drawing may take the output's name. A stream
+    // cannot be taken back: it gets the rest of what was read.
+    const bool keep =
+        OutputWritten(outcome) || (outcome == FixOutcome::UnexpectedEnd && writer.IsDirect());
+    if (keep && !writer.Commit()) return FixOutcome::OutputWriteFailed;
     return outcome;
 }
 

@@ -48,10 +48,12 @@ struct PassFile {
 // Copies `input` to `output` with the corrections `options` asks for, and
 // counts what it did into `report`. The input is opened first: when it
 // cannot be, nothing at the output path is created or changed. The output
-// reaches its name only when the input was read to its end (Completed,
-// NoEntitiesSection, UnexpectedEnd); after any other outcome, or an error,
-// an older output is as it was. Expected failures come back as the outcome;
-// an EConvertError from a value that is not a number passes through.
+// reaches its name only from a pass that read a whole drawing (Completed,
+// NoEntitiesSection); after any other outcome, or an error, an older output
+// is as it was. A device or a pipe, which cannot be replaced, is written as
+// the pass goes, and after UnexpectedEnd it has every line read. Expected
+// failures come back as the outcome; an EConvertError from a value that is
+// not a number passes through.
 FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
                              const FixOptions& options, FixReport& report);
 // The same, telling `observer` (when not null) the entities of the corrected
@@ -68,11 +70,16 @@ FixOutcome RunCorrectionPass(const std::string& inputPath, const std::string& ou
 FixOutcome RunPlainCorrectionPass(const PassFile& input, const PassFile& output,
                                   const FixOptions& options, FixReport& report);
 
-// True for the outcomes after which the output holds the copy: the input
-// was read to its end.
+// True for the outcomes after which the output holds the copy: the pass
+// read a whole drawing. A drawing cut short is no copy to send to a machine,
+// however much of it was read.
 constexpr bool OutputWritten(FixOutcome outcome) {
-    return outcome == FixOutcome::Completed || outcome == FixOutcome::NoEntitiesSection ||
-           outcome == FixOutcome::UnexpectedEnd;
+    return outcome == FixOutcome::Completed || outcome == FixOutcome::NoEntitiesSection;
+}
+// True for the outcomes of a pass that read its input to the end, whose
+// report therefore tells all it found.
+constexpr bool InputReadToEnd(FixOutcome outcome) {
+    return OutputWritten(outcome) || outcome == FixOutcome::UnexpectedEnd;
 }
 
 // The status text the user sees for an outcome (UTF-8).

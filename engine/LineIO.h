@@ -89,6 +89,11 @@ class LineReader {
     // The first `size` bytes of the input (fewer when it is shorter), read
     // ahead without taking anything. Only before the first line is read.
     std::string_view Peek(std::size_t size);
+    // Drops the first `size` bytes peeked, before the first line is read.
+    void SkipPeeked(std::size_t size) {
+        Pos_ += size;
+        Block_ = Next_ = Pos_;
+    }
     // Writes the rest of a cut line and its line end; false on a failed write.
     bool CopyRestOfLine(LineWriter& writer);
     void SkipRestOfLine();
@@ -302,6 +307,11 @@ class LineWriter {
     bool Commit();
     // Drops everything written; the older output stays as it was.
     void Discard();
+    // The output is a device or a pipe, written as it goes: what reached it
+    // cannot be taken back.
+    bool IsDirect() const {
+        return Output_.TemporaryPath().empty();
+    }
     bool Failed() const {
         return Failed_;
     }

@@ -1,7 +1,7 @@
 // Fuzzes the whole correction pass. The first three bytes choose the
 // options, the rest is the drawing. Besides crashes and hangs it checks
 // properties that must hold for any input whatever:
-//  - a pass stopped by a value leaves no output file;
+//  - only a pass that read a whole drawing leaves an output file;
 //  - every output line stands for one input line, so the output never
 //    outgrows the input by more than a CR LF per line, plus, where values
 //    may be rounded, the digits that rounding may add;
@@ -19,10 +19,12 @@
 #include "engine/Exception.h"
 #include "engine/PassObserver.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -88,6 +90,18 @@ std::string ReadFile(const std::string& path) {
     std::fclose(f);
     return bytes;
 }
+
+// Runs `pass` with an output that is one of this process's descriptors, as
+// "/dev/fd/N", and gives what it wrote.
+template <class Pass> std::string WrittenThrough(const std::string& path, Pass pass) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) Fail("cannot create a scratch output");
+    pass("/dev/fd/" + std::to_string(fd));
+    close(fd);
+    return ReadFile(path);
+}
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 // The lines as the reader must see them: byte 26 ends the input, a CR right
 // before a LF belongs to the line end, every other CR is data.
@@ -572,6 +586,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFile(files.In, data, size);
     unlink(files.Out.c_str());
 
+    // Only a pass that read a whole drawing leaves an output under its name.
     bool converted = true;
     FixOutcome outcome{};
     tarvilo::FixReport report;
@@ -580,62 +595,78 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const tarvilo::EConvertError&) {
         converted = false;
     }
-    // The loops that look at whole blocks must do what the line-by-line
-    // ones do, to the byte and to the count; and a pass with an observer,
-    // which takes its lines one by one too, must do the same.
+    const bool named = access(files.Out.c_str(), F_OK) == 0;
+    if (named != (converted && tarvilo::OutputWritten(outcome)))
+        Fail(named ? "a pass that stopped early left an output" : "a whole pass left no output");
+
+    // What the passes write is compared through a descriptor, which takes
+    // every line read, also of a drawing cut short. The loops that look at
+    // whole blocks must do what the line-by-line ones do, to the byte and to
+    // the count; and a pass with an observer, which takes its lines one by
+    // one too, must do the same.
+    const bool readToEnd = converted && tarvilo::InputReadToEnd(outcome);
+    const std::string output =
+        readToEnd
+            ? WrittenThrough(
+                  files.Out,
+                  [&](const std::string& out) {
+                      tarvilo::FixReport again;
+                      if (tarvilo::RunCorrectionPass(files.In, out, options, again) != outcome)
+                          Fail("a pass into a descriptor ends otherwise than one into a file");
+                  })
+            : std::string();
     auto agrees = [&](auto run, const char* ends, const char* counts, const char* writes) {
-        unlink(files.PlainOut.c_str());
         bool otherConverted = true;
         FixOutcome otherOutcome{};
         tarvilo::FixReport otherReport;
-        try {
-            otherOutcome = run(otherReport);
-        } catch (const tarvilo::EConvertError&) {
-            otherConverted = false;
-        }
+        const std::string written = WrittenThrough(files.PlainOut, [&](const std::string& out) {
+            try {
+                otherOutcome = run(out, otherReport);
+            } catch (const tarvilo::EConvertError&) {
+                otherConverted = false;
+            }
+        });
         if (converted != otherConverted || (converted && outcome != otherOutcome)) Fail(ends);
         if (converted && (tarvilo::SummaryText(report) != tarvilo::SummaryText(otherReport) ||
                           report.BadCodeLine != otherReport.BadCodeLine))
             Fail(counts);
-        const bool there = access(files.Out.c_str(), F_OK) == 0;
-        if (there != (access(files.PlainOut.c_str(), F_OK) == 0) ||
-            (there && ReadFile(files.Out) != ReadFile(files.PlainOut)))
-            Fail(writes);
+        if (readToEnd && written != output) Fail(writes);
     };
     agrees(
-        [&](tarvilo::FixReport& r) {
-            return tarvilo::RunPlainCorrectionPass(files.In, files.PlainOut, options, r);
+        [&](const std::string& out, tarvilo::FixReport& r) {
+            return tarvilo::RunPlainCorrectionPass(files.In, out, options, r);
         },
         "the block-wise pass ends otherwise than the plain one",
         "the block-wise pass counts otherwise than the plain one",
         "the block-wise pass writes otherwise than the plain one");
     NestingWatcher watcher;
     agrees(
-        [&](tarvilo::FixReport& r) {
-            return tarvilo::RunCorrectionPass(files.In, files.PlainOut, options, r, &watcher);
+        [&](const std::string& out, tarvilo::FixReport& r) {
+            return tarvilo::RunCorrectionPass(files.In, out, options, r, &watcher);
         },
         "a watched pass ends otherwise than one nobody watches",
         "a watched pass counts otherwise than one nobody watches",
         "a watched pass writes otherwise than one nobody watches");
-    // Only a pass that read its input to the end leaves an output.
-    const bool written = converted && (outcome == FixOutcome::Completed ||
-                                       outcome == FixOutcome::NoEntitiesSection ||
-                                       outcome == FixOutcome::UnexpectedEnd);
-    if (!written && access(files.Out.c_str(), F_OK) == 0)
-        Fail("a pass that stopped early left an output");
-    const std::string output = written ? ReadFile(files.Out) : std::string();
 
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    // A byte-order mark at the start is set aside before anything is read
+    // and copied as it was; the rules see the drawing after it.
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::string_view body = output;
+    if (input.starts_with(ByteOrderMark)) {
+        input.remove_prefix(ByteOrderMark.size());
+        if (readToEnd && !body.starts_with(ByteOrderMark)) Fail("the byte-order mark was lost");
+        body.remove_prefix(std::min(body.size(), ByteOrderMark.size()));
+    }
     const auto lines = SplitLines(input);
 
     // Every output line ends in CR LF and none comes from nowhere.
     std::size_t outputLines = 0;
-    for (std::size_t k = 0; k < output.size(); ++k) {
-        if (output[k] != '\n') continue;
-        if (k == 0 || output[k - 1] != '\r') Fail("a line feed without its carriage return");
+    for (std::size_t k = 0; k < body.size(); ++k) {
+        if (body[k] != '\n') continue;
+        if (k == 0 || body[k - 1] != '\r') Fail("a line feed without its carriage return");
         ++outputLines;
     }
-    if (!output.empty() && output.back() != '\n') Fail("the output ends inside a line");
+    if (!body.empty() && body.back() != '\n') Fail("the output ends inside a line");
     if (outputLines > lines.size()) Fail("more output lines than input lines");
 
     std::size_t bound = 0;
@@ -645,7 +676,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (k > 0 && IsRoundingCode(lines[k - 1])) ++values;
     }
     if (RoundsAnything(options)) bound += values * MaxGrowthPerValue;
-    if (output.size() > bound) Fail("the output outgrew the input");
+    if (body.size() > bound) Fail("the output outgrew the input");
 
     FixOutcome modelled;
     bool modelConversionError;
@@ -659,17 +690,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const CopyModel model = ModelCopyOnly(lines);
         // The header copy knows nothing of the options.
         const std::string header = JoinCrLf(lines, model.HeaderLines);
-        if (converted && output.compare(0, header.size(), header) != 0)
+        if (readToEnd && body.compare(0, header.size(), header) != 0)
             Fail("the header was not copied as read");
         if (model.Outcome == FixOutcome::NoEntitiesSection) {
             if (!converted || outcome != FixOutcome::NoEntitiesSection)
                 Fail("a drawing without an entity section was not reported so");
-            if (output != header) Fail("the output of a drawing without entities differs");
+            if (body != header) Fail("the output of a drawing without entities differs");
         }
         if (!options.FixPolylines && !options.FixLines) {
             if (!converted) Fail("a conversion error with both fixes off");
             if (outcome != model.Outcome) Fail("with both fixes off: unexpected outcome");
-            if (output != JoinCrLf(lines, model.Lines)) Fail("with both fixes off: output differs");
+            if (body != JoinCrLf(lines, model.Lines)) Fail("with both fixes off: output differs");
         }
         PassModel full(lines, options);
         modelled = full.Run();
@@ -679,6 +710,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (modelConversionError != !converted)
         Fail("the conversion error is not where the rules put it");
     if (converted && outcome != modelled) Fail("the outcome differs from the model of the rules");
-    if (written && output != modelOutput) Fail("the output differs from the model of the rules");
+    if (readToEnd && body != modelOutput) Fail("the output differs from the model of the rules");
     return 0;
 }

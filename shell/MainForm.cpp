@@ -140,8 +140,8 @@ void TForm1::ShowStatus(FixOutcome outcome, const tarvilo::FixReport& report) {
     Label1->SetFontColor(row != std::end(StatusTable) ? row->Colour : clRed);
     Label1->SetCaption(tarvilo::StatusText(outcome, report));
     // What the pass changed goes in the hint, so the status itself stays the
-    // short text the user knows; a pass that wrote nothing has nothing to tell.
-    if (!tarvilo::OutputWritten(outcome)) return;
+    // short text the user knows; a pass that stopped early has nothing to tell.
+    if (!tarvilo::InputReadToEnd(outcome)) return;
     std::string hint = tarvilo::SummaryTextRussian(report);
     const std::string units = tarvilo::UnitsWarningRussian(report);
     if (!units.empty()) hint += "\n" + units;

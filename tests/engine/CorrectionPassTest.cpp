@@ -6,6 +6,10 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace tarvilo {
 namespace {
@@ -132,10 +136,12 @@ TEST(CorrectionPassTest, TheFirstMarkersFoundDecide) {
     }
 }
 
-// Input that stops inside the entity section: the pass ends, says so, and
-// writes every line it read (rounded where already decided), except those
-// of a closed polyline it was removing.
-TEST(CorrectionPassTest, InputThatEndsInsideTheEntitySectionIsReportedWithNothingLost) {
+// Input that stops inside the entity section: the pass ends and says so. A
+// drawing cut short is no copy to send to a machine: nothing takes the
+// output's name. A stream, which cannot be taken back, has every line read
+// (rounded where already decided), except those of a closed polyline being
+// removed.
+TEST(CorrectionPassTest, InputThatEndsInsideTheEntitySectionLeavesNoCopy) {
     struct Case {
         const char* Name;
         std::string Input;
@@ -158,9 +164,12 @@ TEST(CorrectionPassTest, InputThatEndsInsideTheEntitySectionIsReportedWithNothin
          "ENTITIES\n0\nLINE\n10\n1.5\n0\nENDSEC\n0\nEOF\n"},
     };
     for (const Case& c : cases) {
-        auto [outcome, output] = RunOn(c.Input);
-        EXPECT_EQ(outcome, FixOutcome::UnexpectedEnd) << c.Name;
-        EXPECT_EQ(output, WithCrLf(c.Output)) << c.Name;
+        const test::Pass pass = test::RunPass(c.Input, {});
+        EXPECT_EQ(pass.Outcome, FixOutcome::UnexpectedEnd) << c.Name;
+        EXPECT_EQ(pass.Output, "") << c.Name << ": an output was left";
+        const test::ProcessResult streamed = test::RunCli({"-q", "-o", "-", "-"}, c.Input);
+        EXPECT_EQ(streamed.ExitStatus, 1) << c.Name;
+        EXPECT_EQ(streamed.Stdout, WithCrLf(c.Output)) << c.Name;
     }
 }
 
@@ -249,7 +258,7 @@ TEST(CorrectionPassTest, TheOutputIsReplacedOnlyByAWholeCopy) {
     } cases[] = {
         {"completed", std::string(Drawing), true},
         {"no entity section", "  0\nEOF\n", true},
-        {"ends inside the section", "ENTITIES\n  0\nLINE\n", true},
+        {"ends inside the section", "ENTITIES\n  0\nLINE\n", false},
         {"a value too long to be a number",
          "ENTITIES\n  0\nLWPOLYLINE\n 70\n     0\n 10\n1." +
              std::string(LineReader::BufferSize + 1, '5') + "\n",
@@ -276,17 +285,77 @@ TEST(CorrectionPassTest, TheOutputIsReplacedOnlyByAWholeCopy) {
         EXPECT_EQ(RunCorrectionPass("/proc/self/mem", output, {}), FixOutcome::InputReadFailed);
         EXPECT_EQ(ReadFile(output), "older copy");
     }
+}
 
 #ifndef _WIN32
-    // A symbolic link keeps pointing where it did; what it points to is replaced.
+// A symbolic link keeps pointing where it did, also where nothing is yet:
+// what it points to is replaced, or made. A loop of links takes nothing.
+TEST(CorrectionPassTest, ALinkAsTheOutputKeepsPointingWhereItDid) {
+    ScratchDir dir;
     WriteFile(dir / "in.dxf", Drawing);
-    fs::create_symlink(output, dir / "link.dxf");
-    EXPECT_EQ(RunCorrectionPass(dir / "in.dxf", dir / "link.dxf", {}), FixOutcome::Completed);
-    EXPECT_TRUE(fs::is_symlink(dir / "link.dxf"));
-    EXPECT_EQ(ReadFile(output), RunOn(Drawing).Output);
-    EXPECT_EQ(test::FilesIn(dir.Path()), 3u);
-#endif
+    WriteFile(dir / "older.dxf", "older copy");
+    fs::create_symlink(dir / "older.dxf", dir / "to-a-file.dxf");
+    fs::create_symlink("new.dxf", dir / "to-nothing-yet.dxf");
+    fs::create_symlink("middle.dxf", dir / "chain.dxf");
+    fs::create_symlink(dir / "end.dxf", dir / "middle.dxf");
+    fs::create_symlink("nowhere/new.dxf", dir / "to-a-missing-folder.dxf");
+    fs::create_symlink("loop-b.dxf", dir / "loop-a.dxf");
+    fs::create_symlink("loop-a.dxf", dir / "loop-b.dxf");
+    const struct {
+        const char* Link;
+        const char* Target; // null: refused
+    } cases[] = {
+        {"to-a-file.dxf", "older.dxf"}, {"to-nothing-yet.dxf", "new.dxf"},
+        {"chain.dxf", "end.dxf"},       {"to-a-missing-folder.dxf", nullptr},
+        {"loop-a.dxf", nullptr},
+    };
+    const std::string corrected = RunOn(Drawing).Output;
+    std::size_t files = test::FilesIn(dir.Path());
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunCorrectionPass(dir / "in.dxf", dir / c.Link, {}),
+                  c.Target ? FixOutcome::Completed : FixOutcome::OutputOpenFailed)
+            << c.Link;
+        EXPECT_TRUE(fs::is_symlink(dir / c.Link)) << c.Link;
+        if (c.Target) {
+            EXPECT_EQ(ReadFile(dir / c.Target), corrected) << c.Link;
+            if (std::string_view(c.Target) != "older.dxf") ++files;
+        }
+        EXPECT_EQ(test::FilesIn(dir.Path()), files) << c.Link << ": a file was left or lost";
+    }
 }
+
+// The process's own open files by their names in /dev: written through the
+// descriptor, as standard output is, never replaced by a new file. Standard
+// output appended to a log keeps the log's text.
+TEST(CorrectionPassTest, TheProcesssOwnFilesAreWrittenThroughTheirDescriptors) {
+    ScratchDir dir;
+    WriteFile(dir / "in.dxf", Drawing);
+    WriteFile(dir / "log.txt", "earlier text\n");
+    const struct stat before = [&] {
+        struct stat st {};
+        ::stat((dir / "log.txt").c_str(), &st);
+        return st;
+    }();
+    const int fd = ::open((dir / "log.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const FixOutcome outcome =
+        RunCorrectionPass(dir / "in.dxf", "/dev/fd/" + std::to_string(fd), {});
+    ::close(fd);
+    EXPECT_EQ(outcome, FixOutcome::Completed);
+    struct stat after {};
+    ASSERT_EQ(::stat((dir / "log.txt").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the log was replaced";
+    EXPECT_EQ(ReadFile(dir / "log.txt"), "earlier text\n" + RunOn(Drawing).Output);
+    // A descriptor that is not open, or open for reading only, takes nothing.
+    const int reading = ::open((dir / "in.dxf").c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(RunCorrectionPass(dir / "in.dxf", "/dev/fd/" + std::to_string(reading), {}),
+              FixOutcome::OutputOpenFailed);
+    ::close(reading);
+    EXPECT_EQ(RunCorrectionPass(dir / "in.dxf", "/dev/fd/" + std::to_string(reading), {}),
+              FixOutcome::OutputOpenFailed);
+    EXPECT_EQ(test::FilesIn(dir.Path()), 2u);
+}
+#endif
 
 TEST(StatusTextTest, EveryOutcomeHasItsOwnText) {
     struct Case {

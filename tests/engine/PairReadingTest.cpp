@@ -141,5 +141,36 @@ TEST(PairReadingTest, TheLineBeforeTheFirstSectionDecides) {
     EXPECT_EQ(switched.Outcome, FixOutcome::UnexpectedEnd);
 }
 
+// Some exporters put a UTF-8 byte-order mark before the first line: it is
+// no part of the first group code, in either form, and stays in the copy.
+TEST(PairReadingTest, AByteOrderMarkAtTheStartIsSetAsideAndKept) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string drawing = Drawing("  0\nLINE\n 10\n1.23456\n");
+    FixOptions lines;
+    lines.FixLines = true;
+    const std::string corrected = RunPass(drawing, lines).Output;
+    ASSERT_NE(corrected.find("\r\n1.235\r\n"), std::string::npos);
+    const struct {
+        const char* Name;
+        std::string Input;
+        bool Pairs;
+    } cases[] = {
+        {"right-justified codes", mark + drawing, false},
+        {"bare codes", mark + BareCodes(drawing), true},
+    };
+    for (const auto& c : cases) {
+        const Pass pass = RunPass(c.Input, lines);
+        EXPECT_EQ(pass.Outcome, FixOutcome::Completed) << c.Name;
+        EXPECT_EQ(pass.Report.ReadAsPairs, c.Pairs) << c.Name;
+        EXPECT_EQ(pass.Output,
+                  mark + (c.Pairs ? RunPass(BareCodes(drawing), lines).Output : corrected))
+            << c.Name;
+    }
+    // Lines are still counted from the first.
+    const Pass bad = RunPass(mark + "0\nSECTION\nxx\nENTITIES\n", lines);
+    EXPECT_EQ(bad.Outcome, FixOutcome::BadGroupCode);
+    EXPECT_EQ(bad.Report.BadCodeLine, 3u);
+}
+
 } // namespace
 } // namespace tarvilo

@@ -260,7 +260,8 @@ const PressCase PressCases[] = {
      [](const QDir& folder) {
          WriteFile(folder.filePath("in.dxf"), "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n");
      },
-     Defaults, "Файл DXF обрывается до конца секции ENTITIES", Red, std::nullopt,
+     // A drawing cut short leaves no copy to be sent to a machine.
+     Defaults, "Файл DXF обрывается до конца секции ENTITIES", Red, QByteArray("<unreadable>"),
      "Округлено значений: 0, уже точных: 0, удалено замкнутых полилиний: 0. Объекты: "
      "LWPOLYLINE 0, LINE 1, прочие 0."},
     {"group code that is not a number",
