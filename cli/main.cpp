@@ -1,5 +1,6 @@
 // tarvilo-cli: the correction pass from a shell, for batch work.
 #include "cli/Arguments.h"
+#include "cli/Batch.h"
 #include "cli/Platform.h"
 #include "cli/Printing.h"
 #include "engine/Exception.h"
@@ -8,7 +9,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,60 +43,43 @@ std::filesystem::path SystemPath(const std::string& name) {
     return std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
 
-// Whether two paths name one file; a path not there yet is only itself.
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return a == b || std::filesystem::equivalent(SystemPath(a), SystemPath(b), error);
-}
-
 class Run {
   public:
-    // `previewFolder`: --preview names a folder that takes one picture per input.
-    Run(const cli::Command& command, bool previewFolder)
-        : Command_(command), PreviewFolder_(previewFolder) {}
+    explicit Run(const cli::Command& command) : Command_(command) {}
 
-    // Runs one input; true when its copy is complete.
-    bool CorrectOne(const std::string& input);
+    // Runs one input; true when its copy is complete, or when it is left out
+    // as the copy another input of the run makes.
+    bool CorrectOne(cli::Batch& batch, std::size_t job);
 
   private:
-    std::string PreviewPath(const std::string& input) const;
-    std::string Refusal(const std::string& input, const std::string& output,
-                        const std::string& preview);
     void Draw(const tarvilo::preview::Geometry& geometry, const cli::InputResult& result,
               cli::PreviewResult& preview) const;
     void Tell(const cli::InputResult& result, bool completed, bool toStandardOutput);
 
     const cli::Command& Command_;
-    const bool PreviewFolder_;
-    std::map<std::string, std::string> Outputs_;  // output path -> the input that took it
-    std::map<std::string, std::string> Previews_; // the same for pictures
 };
 
-std::string Run::PreviewPath(const std::string& input) const {
-    if (Command_.Preview.empty() || !PreviewFolder_) return Command_.Preview;
-    std::string name = input == cli::StandardStreamName ? std::string("stdin_fix.dxf")
-                                                        : tarvilo::MakeOutputFileName(input);
-    name.erase(0, name.find_last_of("/\\:") + 1);
-    name.replace(name.size() - 4, 4, ".svg"); // the copy's name always ends in "_fix.dxf"
-    const std::string& folder = Command_.Preview;
-    return folder + (folder.back() == '/' ? "" : "/") + name;
-}
-
-// Why an input is not corrected before anything is read, or empty.
-std::string Run::Refusal(const std::string& input, const std::string& output,
-                         const std::string& preview) {
-    // A second input must not overwrite the copy the first one just made.
-    if (auto taken = Outputs_.find(output); taken != Outputs_.end())
-        return "its output " + output + " is already that of " + taken->second;
-    if (!preview.empty()) {
-        if (auto taken = Previews_.find(preview); taken != Previews_.end())
-            return "its preview " + preview + " is already that of " + taken->second;
-        if (SameFile(preview, input)) return "its preview " + preview + " is the drawing itself";
-        if (SameFile(preview, output)) return "its preview " + preview + " is its corrected copy";
-        Previews_.emplace(preview, input);
+// Where each input's copy and picture go. `previewFolder`: --preview names a
+// folder that takes one picture per input.
+std::vector<cli::Job> JobsOf(const cli::Command& command, bool previewFolder) {
+    std::vector<cli::Job> jobs;
+    for (const std::string& input : command.Inputs) {
+        const bool fromStandardInput = input == cli::StandardStreamName;
+        cli::Job job{input, command.Output, command.Preview};
+        if (job.Output.empty())
+            job.Output =
+                fromStandardInput ? cli::StandardStreamName : tarvilo::MakeOutputFileName(input);
+        if (previewFolder) {
+            std::string name = fromStandardInput ? std::string("stdin_fix.dxf")
+                                                 : tarvilo::MakeOutputFileName(input);
+            name.erase(0, name.find_last_of("/\\:") + 1);
+            name.replace(name.size() - 4, 4, ".svg"); // the copy's name ends in "_fix.dxf"
+            const std::string& folder = command.Preview;
+            job.Preview = folder + (folder.back() == '/' ? "" : "/") + name;
+        }
+        jobs.push_back(std::move(job));
     }
-    Outputs_.emplace(output, input);
-    return {};
+    return jobs;
 }
 
 void Run::Draw(const tarvilo::preview::Geometry& geometry, const cli::InputResult& result,
@@ -107,16 +90,20 @@ void Run::Draw(const tarvilo::preview::Geometry& geometry, const cli::InputResul
     preview.Error = tarvilo::preview::WriteSvgFile(preview.Path, geometry, *result.Report, title);
 }
 
-bool Run::CorrectOne(const std::string& input) {
-    const bool fromStandardInput = input == cli::StandardStreamName;
-    std::string output = Command_.Output;
-    if (output.empty())
-        output = fromStandardInput ? cli::StandardStreamName : tarvilo::MakeOutputFileName(input);
-    const bool toStandardOutput = output == cli::StandardStreamName;
+bool Run::CorrectOne(cli::Batch& batch, std::size_t job) {
+    const cli::Job& paths = batch.Jobs()[job];
+    const bool fromStandardInput = paths.Input == cli::StandardStreamName;
+    const bool toStandardOutput = cli::IsStandardOutput(paths.Output);
 
-    cli::InputResult result{input, output, {}, {}, nullptr, nullptr};
-    cli::PreviewResult preview{PreviewPath(input), {}, {}};
-    if (std::string refusal = Refusal(input, output, preview.Path); !refusal.empty()) {
+    cli::InputResult result{paths.Input, paths.Output, {}, {}, nullptr, nullptr};
+    cli::PreviewResult preview{paths.Preview, {}, {}};
+    if (const std::string* original = batch.CopyOf(job)) {
+        result.Outcome = "Skipped";
+        result.Status = "skipped: it is the corrected copy of " + *original;
+        Tell(result, true, toStandardOutput);
+        return true;
+    }
+    if (std::string refusal = batch.Refusal(job); !refusal.empty()) {
         result.Outcome = "Refused";
         result.Status = "not corrected: " + refusal;
         Tell(result, false, toStandardOutput);
@@ -129,18 +116,22 @@ bool Run::CorrectOne(const std::string& input) {
     std::optional<tarvilo::preview::Geometry> geometry;
     if (!preview.Path.empty()) geometry.emplace(Command_.Options);
     try {
-        tarvilo::PassFile in =
-            fromStandardInput ? tarvilo::PassFile::StandardStream() : tarvilo::PassFile(input);
-        tarvilo::PassFile out =
-            toStandardOutput ? tarvilo::PassFile::StandardStream() : tarvilo::PassFile(output);
+        tarvilo::PassFile in = fromStandardInput ? tarvilo::PassFile::StandardStream()
+                                                 : tarvilo::PassFile(paths.Input);
+        tarvilo::PassFile out = paths.Output == cli::StandardStreamName
+                                    ? tarvilo::PassFile::StandardStream()
+                                    : tarvilo::PassFile(paths.Output);
         tarvilo::FixOutcome outcome = tarvilo::RunCorrectionPass(in, out, Command_.Options, report,
                                                                  geometry ? &*geometry : nullptr);
+        batch.Written(job);
         completed = outcome == tarvilo::FixOutcome::Completed;
         result.Outcome = tarvilo::OutcomeName(outcome);
         result.Status = tarvilo::StatusText(outcome, report);
-        // A report tells what the output holds: only a pass that wrote one has it.
-        if (tarvilo::OutputWritten(outcome)) result.Report = &report;
-        if (geometry && result.Report != nullptr) {
+        // A report tells what the pass found: only a pass that read its
+        // input to the end has it.
+        if (tarvilo::InputReadToEnd(outcome)) result.Report = &report;
+        // The picture is made only of a copy that was written.
+        if (geometry && tarvilo::OutputWritten(outcome)) {
             Draw(*geometry, result, preview);
             result.Preview = &preview;
             completed = completed && preview.Error.empty();
@@ -197,10 +188,11 @@ int Main(const std::vector<std::string>& arguments) {
                               "' is none");
     }
     cli::RemoveUnfinishedOutputOnInterrupt();
-    Run run(command, previewFolder);
+    cli::Batch batch(JobsOf(command, previewFolder));
+    Run run(command);
     bool allCompleted = true;
-    for (const std::string& input : command.Inputs)
-        allCompleted = run.CorrectOne(input) && allCompleted;
+    for (std::size_t job = 0; job < batch.Jobs().size(); ++job)
+        allCompleted = run.CorrectOne(batch, job) && allCompleted;
     return allCompleted ? ExitCompleted : ExitSomeFailed;
 }
 

@@ -21,6 +21,19 @@ const std::string Drawing = "ENTITIES\n  0\nLWPOLYLINE\n 70\n     1\n 10\n1.0\n 
                             "LWPOLYLINE\n 70\n     0\n 10\n1.23456\n  0\nLINE\n 10\n1.23456\n"
                             "  0\nENDSEC\n  0\nEOF\n";
 
+// The corrected copy of a drawing, as the tool's defaults make it.
+std::string RunOnCopy(std::string_view drawing) {
+    return test::RunOn(drawing).Output;
+}
+
+// A path as JSON writes it, quoted: a Windows path's "\" is escaped there.
+std::string JsonText(const std::string& path) {
+    std::string text = "\"";
+    for (char c : path)
+        text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return text + "\"";
+}
+
 TEST(CliTest, OptionsReachThePass) {
     struct Case {
         std::vector<std::string> Arguments;
@@ -117,12 +130,9 @@ TEST(CliTest, TellsWhatEachCopyChanged) {
                               "millimetres: the places round inches\n");
 
     // For scripts: one JSON object a line, and nothing else on standard output.
-    // A Windows path's "\" is escaped there.
     auto json = [&dir](const char* name) {
-        std::string text;
-        for (char c : dir.Path(name))
-            text += c == '\\' ? std::string("\\\\") : std::string(1, c);
-        return text;
+        const std::string text = JsonText(dir.Path(name));
+        return text.substr(1, text.size() - 2);
     };
     run = RunCli({"--report", "json", dir.Path("inches.dxf"), dir.Path("missing.dxf")});
     EXPECT_EQ(run.ExitStatus, 1);
@@ -171,19 +181,109 @@ TEST(CliTest, StandardStreamsCarryTheDrawing) {
 }
 
 // Two inputs that would share an output: the second would overwrite the
-// first one's copy, so it is refused.
+// first one's copy, so it is refused, however its path is spelled and
+// whether or not the first one's copy was made.
 TEST(CliTest, ASecondInputForTheSameOutputIsRefused) {
     ScratchDir dir;
+    fs::create_directory(dir.Path("sub"));
     WriteFile(dir.Path("plan.dxf"), Drawing);
     WriteFile(dir.Path("plan.bak"), "ENTITIES\n  0\nENDSEC\n  0\nEOF\n");
-    ProcessResult run = RunCli({"-q", dir.Path("plan.dxf"), dir.Path("plan.bak")});
-    EXPECT_EQ(run.ExitStatus, 1);
-    EXPECT_EQ(run.Stdout, dir.Path("plan.dxf") + ": Завершено успешно\n");
-    EXPECT_EQ(run.Stderr, dir.Path("plan.bak") + ": not corrected: its output " +
-                              dir.Path("plan_fix.dxf") + " is already that of " +
-                              dir.Path("plan.dxf") + "\n");
-    EXPECT_NE(ReadFile(dir.Path("plan_fix.dxf")).find("LWPOLYLINE"), std::string::npos);
+    WriteFile(dir.Path("bad.dxf"), "ENTITIES\n  0\nLWPOLYLINE\n 70\n     0\n 10\n1.2.3\n  0\n");
+    WriteFile(dir.Path("bad.bak"), Drawing);
+    std::error_code linked;
+    fs::create_directory_symlink(dir.Path(), dir.Path("linked"), linked);
+    const struct {
+        const char* Name;
+        std::string First, Second;
+        std::string FirstStatus; // on standard error when the first fails
+    } cases[] = {
+        {"the same folder", dir.Path("plan.dxf"), dir.Path("plan.bak"), ""},
+        {"through \".\"", dir.Path("plan.dxf"), dir.Path("./plan.bak"), ""},
+        {"through \"..\"", dir.Path("plan.dxf"), dir.Path("sub/../plan.bak"), ""},
+        {"through a linked folder", dir.Path("plan.dxf"), dir.Path("linked/plan.bak"), ""},
+        {"after a first input that failed", dir.Path("bad.dxf"), dir.Path("./bad.bak"),
+         ": '2.3' is not a valid integer value.\n"},
+    };
+    for (const auto& c : cases) {
+        if (c.Second.find("linked") != std::string::npos && linked) continue; // no links here
+        const std::string firstOutput = MakeOutputFileName(c.First);
+        fs::remove(firstOutput);
+        ProcessResult run = RunCli({"-q", c.First, c.Second});
+        const std::string output = MakeOutputFileName(c.Second);
+        EXPECT_EQ(run.ExitStatus, 1) << c.Name;
+        EXPECT_EQ(run.Stdout, c.FirstStatus.empty() ? c.First + ": Завершено успешно\n" : "")
+            << c.Name;
+        EXPECT_EQ(run.Stderr, (c.FirstStatus.empty() ? "" : c.First + c.FirstStatus) + c.Second +
+                                  ": not corrected: its output " + output + " is already that of " +
+                                  c.First + "\n")
+            << c.Name;
+        // The first input's copy, or none when it failed.
+        EXPECT_EQ(fs::exists(firstOutput) ? ReadFile(firstOutput) : "",
+                  c.FirstStatus.empty() ? RunOnCopy(Drawing) : "")
+            << c.Name;
+    }
 }
+
+// A batch run again in the same folder: the copies of the last run are
+// among its inputs. Each is left out, whatever the order, and replaced by
+// the new copy of its drawing; no copy of a copy is made.
+TEST(CliTest, ABatchLeavesOutTheCopiesItMakes) {
+    ScratchDir dir;
+    WriteFile(dir.Path("a.dxf"), Drawing);
+    WriteFile(dir.Path("b.dxf"), Drawing);
+    const std::string older = "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n";
+    const std::string corrected = RunOnCopy(Drawing);
+    const std::string a = dir.Path("a.dxf"), b = dir.Path("b.dxf");
+    const std::string copy = dir.Path("a_fix.dxf"), link = dir.Path("also-a-copy.dxf");
+    const std::string skipped = ": skipped: it is the corrected copy of " + a + "\n";
+    const struct {
+        std::vector<std::string> Inputs;
+        std::string Stdout;
+    } cases[] = {
+        {{a, copy, b}, a + ": Завершено успешно\n" + copy + skipped + b + ": Завершено успешно\n"},
+        {{copy, a}, copy + skipped + a + ": Завершено успешно\n"},
+        // Another name of the same file is known by the file itself.
+        {{link, a}, link + skipped + a + ": Завершено успешно\n"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(copy, older);
+        fs::remove(link);
+        fs::create_hard_link(test::SystemPath(copy), test::SystemPath(link));
+        std::vector<std::string> arguments = {"-q"};
+        arguments.insert(arguments.end(), c.Inputs.begin(), c.Inputs.end());
+        ProcessResult run = RunCli(arguments);
+        EXPECT_EQ(run.ExitStatus, 0) << c.Inputs[0] << run.Stderr;
+        EXPECT_EQ(run.Stdout, c.Stdout);
+        EXPECT_EQ(run.Stderr, "");
+        EXPECT_EQ(ReadFile(copy), corrected) << c.Inputs[0];
+        EXPECT_FALSE(fs::exists(dir.Path("a_fix_fix.dxf"))) << c.Inputs[0];
+    }
+    ProcessResult json = RunCli({"--report", "json", copy, a});
+    EXPECT_EQ(json.Stdout.rfind("{\"input\":" + JsonText(copy) +
+                                    ",\"output\":" + JsonText(dir.Path("a_fix_fix.dxf")) +
+                                    ",\"outcome\":\"Skipped\",\"status\":\"skipped: it is the "
+                                    "corrected copy of " +
+                                    JsonText(a).substr(1),
+                                0),
+              0u)
+        << json.Stdout;
+}
+
+#ifndef _WIN32
+// The names /dev gives standard output are standard output: a log it is
+// appended to keeps its text, and the status lines go to standard error.
+TEST(CliTest, DevStdoutIsStandardOutput) {
+    ScratchDir dir;
+    WriteFile(dir.Path("plan.dxf"), Drawing);
+    WriteFile(dir.Path("log.txt"), "earlier text\n");
+    const std::string command = std::string("'") + TARVILO_CLI + "' -q -o /dev/stdout '" +
+                                dir.Path("plan.dxf") + "' >> '" + dir.Path("log.txt") + "' 2> '" +
+                                dir.Path("errors.txt") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(dir.Path("errors.txt"));
+    EXPECT_EQ(ReadFile(dir.Path("log.txt")), "earlier text\n" + RunOnCopy(Drawing));
+    EXPECT_EQ(ReadFile(dir.Path("errors.txt")), dir.Path("plan.dxf") + ": Завершено успешно\n");
+}
+#endif
 
 // Names and values are printed whole and on one line, control bytes and
 // all, so a status line can always be told from the next.
@@ -210,7 +310,7 @@ TEST(CliTest, ControlBytesArePrintedEscaped) {
 // reported as ending inside its entity section, still copied whole.
 TEST(CliTest, CorpusDrawingsPassThroughUnchangedWithFixesOff) {
     fs::path corpus = TARVILO_CORPUS_DIR;
-    if (!fs::is_directory(corpus)) GTEST_SKIP() << "no drawings at " << corpus;
+    ASSERT_TRUE(fs::is_directory(corpus)) << "no drawings at " << corpus;
     int seen = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(corpus)) {
         if (entry.path().extension() != ".dxf") continue;

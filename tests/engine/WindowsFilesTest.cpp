@@ -138,6 +138,45 @@ TEST(WindowsFilesTest, FilesOtherProgramsHoldAreLeftAsTheyAre) {
     }
     EXPECT_EQ(ReadFile(output), "older copy");
     EXPECT_EQ(test::FilesIn(dir.Path()), 2u);
+    {
+        // A viewer that keeps the older output open, letting others read and
+        // write it but not delete it: it cannot be replaced, so the finished
+        // copy is written into it.
+        const Handle held = Hold(output, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        ASSERT_TRUE(held.IsOpen());
+        EXPECT_EQ(RunCorrectionPass(input, output, {}), FixOutcome::Completed);
+        EXPECT_EQ(ReadFile(output), Corrected);
+        EXPECT_EQ(test::FilesIn(dir.Path()), 2u) << "the new file was left";
+    }
+}
+
+// Windows sets case aside in names: PLAN.bak's copy is plan.dxf's copy,
+// also while neither exists.
+TEST(WindowsFilesTest, OutputsThatDifferOnlyInCaseAreOneOutput) {
+    ScratchDir dir;
+    const std::string folder = Backslashed(dir.Path());
+    WriteFile(folder + "\\plan.dxf", Drawing);
+    WriteFile(folder + "\\PLAN.bak", Drawing);
+    WriteFile(folder + "\\bad.dxf",
+              "  0\nSECTION\n  2\nENTITIES\n  0\nLWPOLYLINE\n 70\n     0\n 10\n1.2.3\n");
+    WriteFile(folder + "\\BAD.bak", Drawing);
+    const struct {
+        std::string First, Second, Stdout, FirstError;
+    } cases[] = {
+        {"plan.dxf", "PLAN.bak", "plan.dxf: Завершено успешно\n", ""},
+        {"bad.dxf", "BAD.bak", "", "bad.dxf: '2.3' is not a valid integer value.\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string first = folder + "\\" + c.First, second = folder + "\\" + c.Second;
+        const ProcessResult run = RunCli({"-q", first, second});
+        EXPECT_EQ(run.ExitStatus, 1) << c.First;
+        EXPECT_EQ(run.Stdout, c.Stdout.empty() ? "" : folder + "\\" + c.Stdout);
+        EXPECT_EQ(run.Stderr, (c.FirstError.empty() ? "" : folder + "\\" + c.FirstError) + second +
+                                  ": not corrected: its output " + MakeOutputFileName(second) +
+                                  " is already that of " + first + "\n");
+    }
+    EXPECT_EQ(ReadFile(folder + "\\plan_fix.dxf"), Corrected);
+    EXPECT_EQ(test::FilesIn(folder), 5u);
 }
 
 // What Windows keeps beside a file's bytes: an older output's attributes

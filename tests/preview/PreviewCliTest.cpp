@@ -83,13 +83,18 @@ TEST(PreviewCliTest, APictureNeverTakesAnotherFilesPlace) {
                               "/plan_fix.svg is already that of " + dir / "a/plan.dxf" + "\n");
     EXPECT_FALSE(fs::exists(dir / "b/plan_fix.dxf"));
 
-    // Neither the drawing nor its copy is replaced by a picture.
-    for (const std::string& picture : {dir / "a/plan.dxf", dir / "a/plan_fix.dxf"}) {
+    // Neither the drawing nor its copy is replaced by a picture, however the
+    // path is spelled and whether or not the copy exists yet: refused before
+    // anything is written.
+    for (const std::string& picture : {dir / "a/plan.dxf", dir / "a/./plan.dxf",
+                                       dir / "a/plan_fix.dxf", dir / "b/../a/./plan_fix.dxf"}) {
+        fs::remove(dir / "a/plan_fix.dxf");
         run = RunCli({"-q", "--preview", picture, dir / "a/plan.dxf"});
         EXPECT_EQ(run.ExitStatus, 1) << picture;
         EXPECT_NE(run.Stderr.find("not corrected: its preview " + picture + " is"),
                   std::string::npos)
             << run.Stderr;
+        EXPECT_FALSE(fs::exists(dir / "a/plan_fix.dxf")) << picture;
     }
     EXPECT_EQ(ReadFile(dir / "a/plan.dxf"), Drawing);
 

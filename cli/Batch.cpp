@@ -1,0 +1,77 @@
+#include "cli/Batch.h"
+
+#include "cli/Arguments.h"
+
+namespace cli {
+
+void Batch::Owners::Add(const Place& place, std::size_t job) {
+    if (!place.Key.empty()) ByKey_.emplace(place.Key, job);
+    if (place.Identity) ByIdentity_.emplace(*place.Identity, job);
+}
+
+std::optional<std::size_t> Batch::Owners::Find(const Place& place) const {
+    if (auto found = ByKey_.find(place.Key); !place.Key.empty() && found != ByKey_.end())
+        return found->second;
+    if (place.Identity)
+        if (auto found = ByIdentity_.find(*place.Identity); found != ByIdentity_.end())
+            return found->second;
+    return std::nullopt;
+}
+
+Batch::Place Batch::PlaceOf(const std::string& path) {
+    if (path.empty() || path == StandardStreamName) return {};
+    return {tarvilo::ComparablePath(path), tarvilo::IdentityOf(path)};
+}
+
+Batch::Batch(std::vector<Job> jobs) : Jobs_(std::move(jobs)), CopyOf_(Jobs_.size()) {
+    for (std::size_t i = 0; i < Jobs_.size(); ++i) {
+        Inputs_.Add(PlaceOf(Jobs_[i].Input), i);
+        Outputs_.Add(PlaceOf(Jobs_[i].Output), i);
+    }
+    for (std::size_t i = 0; i < Jobs_.size(); ++i) {
+        const std::optional<std::size_t> writer = Outputs_.Find(PlaceOf(Jobs_[i].Input));
+        if (writer && *writer != i) CopyOf_[i] = writer;
+    }
+}
+
+const std::string* Batch::CopyOf(std::size_t i) const {
+    return CopyOf_[i] ? &Jobs_[*CopyOf_[i]].Input : nullptr;
+}
+
+std::string Batch::Refusal(std::size_t i) {
+    const Job& job = Jobs_[i];
+    const Place output = PlaceOf(job.Output);
+    // A second input must not overwrite the copy the first one just made.
+    if (std::optional<std::size_t> taken = TakenOutputs_.Find(output))
+        return "its output " + job.Output + " is already that of " + Jobs_[*taken].Input;
+    const Place preview = PlaceOf(job.Preview);
+    if (std::string refusal = PreviewRefusal(i, preview); !refusal.empty()) return refusal;
+    TakenOutputs_.Add(output, i);
+    TakenPreviews_.Add(preview, i);
+    return {};
+}
+
+// The picture is written after the copy: it must replace none of the
+// drawings of the run, none of their copies and no other picture.
+std::string Batch::PreviewRefusal(std::size_t i, const Place& preview) const {
+    if (preview.Key.empty()) return {};
+    const std::string& path = Jobs_[i].Preview;
+    if (std::optional<std::size_t> input = Inputs_.Find(preview))
+        return *input == i ? "its preview " + path + " is the drawing itself"
+                           : "its preview " + path + " is the drawing " + Jobs_[*input].Input;
+    std::optional<std::size_t> output = Outputs_.Find(preview);
+    if (!output) output = TakenOutputs_.Find(preview);
+    if (output)
+        return *output == i
+                   ? "its preview " + path + " is its corrected copy"
+                   : "its preview " + path + " is the corrected copy of " + Jobs_[*output].Input;
+    if (std::optional<std::size_t> taken = TakenPreviews_.Find(preview))
+        return "its preview " + path + " is already that of " + Jobs_[*taken].Input;
+    return {};
+}
+
+void Batch::Written(std::size_t i) {
+    TakenOutputs_.Add(PlaceOf(Jobs_[i].Output), i);
+}
+
+} // namespace cli

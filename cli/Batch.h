@@ -1,0 +1,72 @@
+// The paths one run of tarvilo-cli reads and writes, and the rules that keep
+// a run from writing over what it reads or has just written.
+#pragma once
+
+#include "engine/FileHandle.h"
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// What one input of a run reads and writes.
+struct Job {
+    std::string Input;   // "-": standard input
+    std::string Output;  // "-": standard output
+    std::string Preview; // empty: no picture
+};
+
+// Paths are compared as files, not as text: by a spelling that every way
+// of writing one path shares ("./plan.bak", a case on Windows, a linked
+// folder) and, where the file exists, by its identity (a hard link).
+class Batch {
+  public:
+    explicit Batch(std::vector<Job> jobs);
+
+    const std::vector<Job>& Jobs() const { return Jobs_; }
+
+    // The input of the run whose copy job `i` reads, or null. Such an input
+    // is left out whatever the order of the inputs: the run replaces it, and
+    // a drawing is never read after the run replaced it.
+    const std::string* CopyOf(std::size_t i) const;
+
+    // Why job `i` may not run, known before anything is read or written, or
+    // empty; when it may, its output and picture are its own from then on.
+    std::string Refusal(std::size_t i);
+
+    // After job `i`'s pass: its output exists now, and any other spelling
+    // of it is known by the file's identity.
+    void Written(std::size_t i);
+
+  private:
+    // A path as it is compared.
+    struct Place {
+        std::string Key; // empty for a standard stream
+        std::optional<tarvilo::FileIdentity> Identity;
+    };
+    // Which job a path belongs to, found by either half of a Place.
+    class Owners {
+      public:
+        void Add(const Place& place, std::size_t job);
+        std::optional<std::size_t> Find(const Place& place) const;
+
+      private:
+        std::map<std::string, std::size_t> ByKey_;
+        std::map<tarvilo::FileIdentity, std::size_t> ByIdentity_;
+    };
+
+    static Place PlaceOf(const std::string& path);
+    std::string PreviewRefusal(std::size_t i, const Place& preview) const;
+
+    std::vector<Job> Jobs_;
+    std::vector<std::optional<std::size_t>> CopyOf_;
+    Owners Inputs_;       // every input of the run
+    Owners Outputs_;      // every output any input of the run would write
+    Owners TakenOutputs_; // the outputs of the jobs that ran or run
+    Owners TakenPreviews_;
+};
+
+} // namespace cli
