@@ -24,12 +24,14 @@ Batch::Place Batch::PlaceOf(const std::string& path) {
 }
 
 Batch::Batch(std::vector<Job> jobs) : Jobs_(std::move(jobs)), CopyOf_(Jobs_.size()) {
+    std::vector<Place> inputs;
     for (std::size_t i = 0; i < Jobs_.size(); ++i) {
-        Inputs_.Add(PlaceOf(Jobs_[i].Input), i);
+        inputs.push_back(PlaceOf(Jobs_[i].Input));
+        Inputs_.Add(inputs.back(), i);
         Outputs_.Add(PlaceOf(Jobs_[i].Output), i);
     }
     for (std::size_t i = 0; i < Jobs_.size(); ++i) {
-        const std::optional<std::size_t> writer = Outputs_.Find(PlaceOf(Jobs_[i].Input));
+        const std::optional<std::size_t> writer = Outputs_.Find(inputs[i]);
         if (writer && *writer != i) CopyOf_[i] = writer;
     }
 }

@@ -18,10 +18,6 @@ std::vector<std::string> StartUp(int argc, char** argv);
 // an input that cannot be opened.
 std::vector<std::string> InputsNamedBy(const std::string& argument);
 
-// Whether an output path is the process's standard output: "-", and the
-// names a POSIX system gives it. Nothing else may be printed there then.
-bool IsStandardOutput(const std::string& path);
-
 // Writes UTF-8 text to standard output or error: as characters where it
 // reaches a console, as the bytes themselves into a file or a pipe.
 void Print(std::FILE* stream, std::string_view text);

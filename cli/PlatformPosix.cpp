@@ -27,10 +27,6 @@ std::vector<std::string> InputsNamedBy(const std::string& argument) {
     return {argument};
 }
 
-bool IsStandardOutput(const std::string& path) {
-    return path == "-" || path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1";
-}
-
 void Print(std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
 }

@@ -110,10 +110,6 @@ std::vector<std::string> InputsNamedBy(const std::string& argument) {
     return inputs;
 }
 
-bool IsStandardOutput(const std::string& path) {
-    return path == "-";
-}
-
 void Print(std::FILE* stream, std::string_view text) {
     HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     DWORD mode = 0;

@@ -93,7 +93,9 @@ void Run::Draw(const tarvilo::preview::Geometry& geometry, const cli::InputResul
 bool Run::CorrectOne(cli::Batch& batch, std::size_t job) {
     const cli::Job& paths = batch.Jobs()[job];
     const bool fromStandardInput = paths.Input == cli::StandardStreamName;
-    const bool toStandardOutput = cli::IsStandardOutput(paths.Output);
+    const bool standardOutput = paths.Output == cli::StandardStreamName;
+    // Nothing else may be printed where the drawing goes.
+    const bool toStandardOutput = standardOutput || tarvilo::NamesStandardOutput(paths.Output);
 
     cli::InputResult result{paths.Input, paths.Output, {}, {}, nullptr, nullptr};
     cli::PreviewResult preview{paths.Preview, {}, {}};
@@ -118,9 +120,8 @@ bool Run::CorrectOne(cli::Batch& batch, std::size_t job) {
     try {
         tarvilo::PassFile in = fromStandardInput ? tarvilo::PassFile::StandardStream()
                                                  : tarvilo::PassFile(paths.Input);
-        tarvilo::PassFile out = paths.Output == cli::StandardStreamName
-                                    ? tarvilo::PassFile::StandardStream()
-                                    : tarvilo::PassFile(paths.Output);
+        tarvilo::PassFile out =
+            standardOutput ? tarvilo::PassFile::StandardStream() : tarvilo::PassFile(paths.Output);
         tarvilo::FixOutcome outcome = tarvilo::RunCorrectionPass(in, out, Command_.Options, report,
                                                                  geometry ? &*geometry : nullptr);
         batch.Written(job);

@@ -99,6 +99,10 @@ class OutputFile {
     std::string TargetPath_;    // what it replaces
 };
 
+// Whether an output path names the process's standard output by one of the
+// names the system gives it (/dev/stdout, /dev/fd/1); "-" aside.
+bool NamesStandardOutput(const std::string& path);
+
 // The identity of the file `path` names, links followed; none when nothing
 // is there.
 std::optional<FileIdentity> IdentityOf(const std::string& path);

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -238,6 +237,10 @@ bool IsTheInput(const struct stat& output, const FileHandle& input) {
 
 } // namespace
 
+bool NamesStandardOutput(const std::string& path) {
+    return OwnDescriptor(path) == STDOUT_FILENO;
+}
+
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
@@ -290,16 +293,8 @@ bool OutputFile::Open(const std::string& path, const FileHandle& input) {
 
     // A symbolic link keeps pointing where it did: its target is replaced,
     // or made when it is not there yet.
-    TargetPath_ = path;
-    if (exists) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            TargetPath_ = resolved;
-            std::free(resolved);
-        }
-    } else {
-        TargetPath_ = LinkEnd(path);
-        if (TargetPath_.empty()) return false;
-    }
+    TargetPath_ = LinkEnd(path);
+    if (TargetPath_.empty()) return false;
     std::string folder, name;
     SplitPath(TargetPath_, folder, name);
     int fd = -1;

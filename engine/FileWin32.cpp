@@ -138,7 +138,10 @@ bool Replace(const std::wstring& target, const std::wstring& temporary) {
                                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
         return true;
     // A replacement that failed half-way may have taken the older output.
-    return gone() ? rename() : CopyInPlace(temporary, target);
+    if (gone()) return rename();
+    if (!CopyInPlace(temporary, target)) return false;
+    DeleteFileW(temporary.c_str());
+    return true;
 }
 
 // The path a handle's file really has, links followed; empty when Windows
@@ -244,6 +247,10 @@ bool FileHandle::IsOpen() const {
 std::optional<FileIdentity> FileHandle::Identity() const {
     if (!IsOpen()) return std::nullopt;
     return IdentityOf(Win(Native_));
+}
+
+bool NamesStandardOutput(const std::string&) {
+    return false;
 }
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
@@ -394,8 +401,6 @@ bool OutputFile::Commit() {
         return false;
     }
     NoteUnfinishedOutput({});
-    // After a copy in place the new file is still there.
-    DeleteFileW(temporary.c_str());
     TemporaryPath_.clear();
     return true;
 }
