@@ -268,58 +268,10 @@ FixOutcome RunCorrectionPass(const std::string& inputPath, const std::string& ou
     return RunCorrectionPass(PassFile(inputPath), PassFile(outputPath), options, report);
 }
 
-std::string_view StatusText(FixOutcome outcome) {
-    switch (outcome) {
-    case FixOutcome::InputOpenFailed:
-        return "Ошибка открытия файла DXF для чтения";
-    case FixOutcome::OutputOpenFailed:
-        return "Ошибка открытия файла DXF для записи";
-    case FixOutcome::NoEntitiesSection:
-        return "В файле нет секции ENTITIES";
-    case FixOutcome::Completed:
-        return "Завершено успешно";
-    case FixOutcome::UnexpectedEnd:
-        return "Файл DXF обрывается до конца секции ENTITIES";
-    case FixOutcome::OutputWriteFailed:
-        return "Ошибка записи в файл DXF";
-    case FixOutcome::InputReadFailed:
-        return "Ошибка чтения файла DXF";
-    case FixOutcome::ValueTooLong:
-        return "Слишком длинное значение координаты в файле DXF";
-    case FixOutcome::BadGroupCode:
-        return "Неверный код группы в файле DXF";
-    }
-    return {};
-}
-
 std::string StatusText(FixOutcome outcome, const FixReport& report) {
     if (outcome == FixOutcome::BadGroupCode && report.BadCodeLine != 0)
         return "Неверный код группы в строке " + std::to_string(report.BadCodeLine) + " файла DXF";
     return std::string(StatusText(outcome));
-}
-
-std::string_view OutcomeName(FixOutcome outcome) {
-    switch (outcome) {
-    case FixOutcome::InputOpenFailed:
-        return "InputOpenFailed";
-    case FixOutcome::OutputOpenFailed:
-        return "OutputOpenFailed";
-    case FixOutcome::NoEntitiesSection:
-        return "NoEntitiesSection";
-    case FixOutcome::Completed:
-        return "Completed";
-    case FixOutcome::UnexpectedEnd:
-        return "UnexpectedEnd";
-    case FixOutcome::OutputWriteFailed:
-        return "OutputWriteFailed";
-    case FixOutcome::InputReadFailed:
-        return "InputReadFailed";
-    case FixOutcome::ValueTooLong:
-        return "ValueTooLong";
-    case FixOutcome::BadGroupCode:
-        return "BadGroupCode";
-    }
-    return {};
 }
 
 } // namespace tarvilo

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/ChangeReport.h"
+#include "engine/Outcome.h"
 #include "engine/PassObserver.h"
 
 #include <string>
@@ -18,17 +19,6 @@ struct FixOptions {
     int LinePlaces = 3;       // 1..3
 };
 
-enum class FixOutcome {
-    InputOpenFailed,
-    OutputOpenFailed,
-    NoEntitiesSection,
-    Completed,
-    UnexpectedEnd,     // the input ends inside the entity section
-    OutputWriteFailed, // a write failed after the output was opened
-    InputReadFailed,   // a read failed after the input was opened
-    ValueTooLong,      // a value to round is longer than any number can sensibly be
-    BadGroupCode,      // a code line of a drawing read as pairs is not an integer
-};
 
 // A file of a pass: a path, or the process's standard input (for the input)
 // or standard output (for the output).
@@ -69,25 +59,6 @@ FixOutcome RunCorrectionPass(const std::string& inputPath, const std::string& ou
 // loops must agree with byte for byte.
 FixOutcome RunPlainCorrectionPass(const PassFile& input, const PassFile& output,
                                   const FixOptions& options, FixReport& report);
-
-// True for the outcomes after which the output holds the copy: the pass
-// read a whole drawing. A drawing cut short is no copy to send to a machine,
-// however much of it was read.
-constexpr bool OutputWritten(FixOutcome outcome) {
-    return outcome == FixOutcome::Completed || outcome == FixOutcome::NoEntitiesSection;
-}
-// True for the outcomes of a pass that read its input to the end, whose
-// report therefore tells all it found.
-constexpr bool InputReadToEnd(FixOutcome outcome) {
-    return OutputWritten(outcome) || outcome == FixOutcome::UnexpectedEnd;
-}
-
-// The status text the user sees for an outcome (UTF-8).
-std::string_view StatusText(FixOutcome outcome);
-// The same, naming the line where the report has one (BadGroupCode).
-std::string StatusText(FixOutcome outcome, const FixReport& report);
-// The outcome's name as the code spells it ("Completed"), for scripts.
-std::string_view OutcomeName(FixOutcome outcome);
 
 // The corrected copy's path: the input's folder, its name less the last four
 // characters, then "_fix.dxf". "/", "\" and ":" all end a folder part.
