@@ -4,7 +4,9 @@
 #include "cli/Platform.h"
 
 #include "engine/FileHandle.h"
-#include "engine/WideText.h"
+
+#include "common/Text.h"
+#include "common/WindowsText.h"
 
 #include <windows.h>
 
@@ -19,8 +21,8 @@ namespace cli {
 
 namespace {
 
-using tarvilo::Utf8;
-using tarvilo::Wide;
+using tarvilo::Utf8FromWide;
+using tarvilo::WidePath;
 
 wchar_t Upper(wchar_t c) {
     wchar_t text[2] = {c, L'\0'};
@@ -77,17 +79,17 @@ std::vector<std::string> StartUp(int, char**) {
         CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
     std::vector<std::string> arguments;
     for (int i = 1; wide && i < count; ++i)
-        arguments.push_back(Utf8(wide.get()[i]));
+        arguments.push_back(Utf8FromWide(wide.get()[i]));
     return arguments;
 }
 
 std::vector<std::string> InputsNamedBy(const std::string& argument) {
-    const std::size_t nameStart = argument.find_last_of("\\/:") + 1;
+    const std::size_t nameStart = tarvilo::FileNameStart(argument);
     if (argument.find_first_of("*?", nameStart) == std::string::npos) return {argument};
-    const std::wstring pattern = Wide(argument.substr(nameStart));
+    const std::wstring pattern = WidePath(argument.substr(nameStart));
 
     WIN32_FIND_DATAW found{};
-    FindHandle find(FindFirstFileExW(Wide(argument).c_str(), FindExInfoBasic, &found,
+    FindHandle find(FindFirstFileExW(WidePath(argument).c_str(), FindExInfoBasic, &found,
                                      FindExSearchNameMatch, nullptr, 0));
     std::vector<std::wstring> names;
     if (find.get() != INVALID_HANDLE_VALUE) {
@@ -106,7 +108,7 @@ std::vector<std::string> InputsNamedBy(const std::string& argument) {
     });
     std::vector<std::string> inputs;
     for (const std::wstring& name : names)
-        inputs.push_back(argument.substr(0, nameStart) + Utf8(name));
+        inputs.push_back(argument.substr(0, nameStart) + Utf8FromWide(name));
     return inputs;
 }
 
@@ -120,7 +122,7 @@ void Print(std::FILE* stream, std::string_view text) {
     // The console shows Cyrillic rightly as characters only, whatever its
     // code page.
     std::fflush(stream);
-    const std::wstring wide = Wide(text);
+    const std::wstring wide = tarvilo::WideText(text);
     DWORD written = 0;
     WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }

@@ -1,6 +1,6 @@
 #include "cli/Printing.h"
 
-#include "engine/Utf8.h"
+#include "common/Text.h"
 
 #include <cstdio>
 
@@ -8,6 +8,7 @@ namespace cli {
 
 namespace {
 
+using tarvilo::CountOf;
 using tarvilo::Utf8Length;
 
 void AppendHex(std::string& out, const char* prefix, unsigned value, int digits) {
@@ -108,8 +109,8 @@ std::string JsonLine(const InputResult& result) {
 std::string PreviewText(const PreviewResult& preview) {
     const tarvilo::preview::Geometry::Counts& c = preview.Counts;
     std::string text = "preview " + preview.Path + ": " + Number(c.Kept) + " kept, " +
-                       Number(c.Removed) + " removed, " + Number(c.Moved) +
-                       (c.Moved == 1 ? " vertex" : " vertices") + " moved";
+                       Number(c.Removed) + " removed, " + CountOf(c.Moved, "vertex", "vertices") +
+                       " moved";
     if (!c.Complete) text += "; only the first part is drawn";
     return text;
 }

@@ -3,6 +3,7 @@
 #include "cli/Batch.h"
 #include "cli/Platform.h"
 #include "cli/Printing.h"
+#include "common/Text.h"
 #include "engine/Exception.h"
 #include "preview/Svg.h"
 
@@ -30,16 +31,9 @@ void PrintLine(std::FILE* stream, const std::string& input, std::string_view tex
     cli::Print(stream, cli::Printable(input) + ": " + cli::Printable(text) + "\n");
 }
 
-// Shown as the window's error box shows it: a full stop is added after a
-// message that does not end in punctuation.
-std::string ErrorText(std::string message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
-    return message;
-}
-
 // A UTF-8 name as the system's path: on Windows a narrow string would be
 // read in the ANSI code page, and a Cyrillic name would become another one.
-std::filesystem::path SystemPath(const std::string& name) {
+std::filesystem::path FilesystemPath(const std::string& name) {
     return std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
 
@@ -72,7 +66,7 @@ std::vector<cli::Job> JobsOf(const cli::Command& command, bool previewFolder) {
         if (previewFolder) {
             std::string name = fromStandardInput ? std::string("stdin_fix.dxf")
                                                  : tarvilo::MakeOutputFileName(input);
-            name.erase(0, name.find_last_of("/\\:") + 1);
+            name.erase(0, tarvilo::FileNameStart(name));
             name.replace(name.size() - 4, 4, ".svg"); // the copy's name ends in "_fix.dxf"
             const std::string& folder = command.Preview;
             job.Preview = folder + (folder.back() == '/' ? "" : "/") + name;
@@ -139,11 +133,12 @@ bool Run::CorrectOne(cli::Batch& batch, std::size_t job) {
         }
     } catch (const tarvilo::Exception& error) {
         result.Outcome = "ConversionError";
-        result.Status = ErrorText(error.Message);
+        // Ends as the window's error box ends the same message.
+        result.Status = tarvilo::WithFullStop(error.Message);
     } catch (const std::exception& error) {
         // Out of memory or the like: this input fails, the others go on.
         result.Outcome = "InternalError";
-        result.Status = ErrorText(std::string("internal error: ") + error.what());
+        result.Status = tarvilo::WithFullStop(std::string("internal error: ") + error.what());
     }
     Tell(result, completed, toStandardOutput);
     return completed;
@@ -183,7 +178,7 @@ int Main(const std::vector<std::string>& arguments) {
     bool previewFolder = false;
     if (!command.Preview.empty()) {
         std::error_code error;
-        previewFolder = std::filesystem::is_directory(SystemPath(command.Preview), error);
+        previewFolder = std::filesystem::is_directory(FilesystemPath(command.Preview), error);
         if (command.Inputs.size() > 1 && !previewFolder)
             return UsageError("--preview with several inputs needs a folder; '" + command.Preview +
                               "' is none");

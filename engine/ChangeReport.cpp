@@ -1,5 +1,7 @@
 #include "engine/ChangeReport.h"
 
+#include "common/Text.h"
+
 #include <array>
 
 namespace tarvilo {
@@ -46,10 +48,6 @@ bool IsKnownUnit(int units) {
     return units >= 0 && units < static_cast<int>(Units.size());
 }
 
-std::string Count(std::uint64_t n, std::string_view one, std::string_view many) {
-    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
-}
-
 // Russian writes the decimal mark as a comma, as the window's lists do.
 std::string WithComma(std::string text) {
     for (char& c : text)
@@ -89,12 +87,12 @@ bool UnitsAreNotMillimetres(const FixReport& report) {
 std::string SummaryText(const FixReport& r) {
     std::string text = r.ValuesRounded == 0
                            ? "no values rounded"
-                           : Count(r.ValuesRounded, "value", "values") +
+                           : CountOf(r.ValuesRounded, "value", "values") +
                                  " rounded (largest change " + r.LargestChange + ")";
     if (r.ValuesExact != 0) text += ", " + std::to_string(r.ValuesExact) + " already exact";
-    text += ", " + Count(r.ClosedRemoved, "closed polyline", "closed polylines") + " removed";
+    text += ", " + CountOf(r.ClosedRemoved, "closed polyline", "closed polylines") + " removed";
     if (r.PolylinesWithoutFlag != 0)
-        text += ", " + Count(r.PolylinesWithoutFlag, "polyline", "polylines") +
+        text += ", " + CountOf(r.PolylinesWithoutFlag, "polyline", "polylines") +
                 " without a flag kept as open";
     text += "; entities: " + std::to_string(r.Polylines) + " LWPOLYLINE, " +
             std::to_string(r.Lines) + " LINE, " + std::to_string(r.OtherEntities) + " other";

@@ -1,6 +1,8 @@
 // The file layer on POSIX systems.
 #include "engine/FileHandle.h"
 
+#include "common/Text.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -103,10 +105,7 @@ void SyncFolderOf(const std::string& path) {
 // enough that the file system takes it whatever the output's name.
 std::string TemporaryName(const std::string& folder, const std::string& name, unsigned attempt) {
     static constexpr char Digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::size_t keep = name.size() < 200 ? name.size() : 200;
-    while (keep > 0 && keep < name.size() &&
-           (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
-        --keep; // never half of a UTF-8 character
+    const std::string_view kept = CutAtCharacter(name, 200);
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     unsigned long long seed = static_cast<unsigned long long>(now.tv_nsec) * 2654435761ULL ^
@@ -116,7 +115,7 @@ std::string TemporaryName(const std::string& folder, const std::string& name, un
         c = Digits[seed % 36];
         seed /= 36;
     }
-    return folder + "/" + name.substr(0, keep) + ".tarvilo-tmp." + suffix;
+    return folder + "/" + std::string(kept) + ".tarvilo-tmp." + suffix;
 }
 
 // The new file being written, kept where a signal handler can reach it

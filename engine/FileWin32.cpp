@@ -3,7 +3,8 @@
 // system's code page, where a Cyrillic name that code page lacks turns into
 // question marks.
 #include "engine/FileHandle.h"
-#include "engine/WideText.h"
+
+#include "common/WindowsText.h"
 
 #include <windows.h>
 
@@ -57,7 +58,7 @@ bool HasExtendedPrefix(const std::wstring& path) {
 
 // The path made whole (its folder, "." and ".." resolved, "/" read as "\"),
 // as Windows would read it, ready for the calls that take long paths.
-std::wstring SystemPath(const std::wstring& path) {
+std::wstring LongWidePath(const std::wstring& path) {
     if (path.empty() || HasExtendedPrefix(path)) return path;
     DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (size == 0) return {};
@@ -71,8 +72,8 @@ std::wstring SystemPath(const std::wstring& path) {
     return L"\\\\?\\" + full;
 }
 
-std::wstring SystemPath(const std::string& path) {
-    return SystemPath(Wide(path));
+std::wstring LongWidePath(const std::string& path) {
+    return LongWidePath(WidePath(path));
 }
 
 FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
@@ -180,7 +181,7 @@ std::wstring TemporaryName(const std::wstring& folder, const std::wstring& name,
         c = Digits[seed % 36];
         seed /= 36;
     }
-    return SystemPath(folder + name.substr(0, keep) + L".tarvilo-tmp." + suffix);
+    return LongWidePath(folder + name.substr(0, keep) + L".tarvilo-tmp." + suffix);
 }
 
 // The new file being written, kept where a console control handler can
@@ -217,7 +218,7 @@ void RemoveUnfinishedOutput() {
 
 bool FileHandle::OpenForReading(const std::string& path) {
     Close();
-    const std::wstring name = SystemPath(path);
+    const std::wstring name = LongWidePath(path);
     if (name.empty()) return false;
     // Without FILE_FLAG_BACKUP_SEMANTICS a folder cannot be opened at all.
     HANDLE handle =
@@ -254,7 +255,7 @@ bool NamesStandardOutput(const std::string&) {
 }
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
-    const std::wstring name = SystemPath(path);
+    const std::wstring name = LongWidePath(path);
     if (name.empty()) return std::nullopt;
     ScopedHandle look(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -263,7 +264,7 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
 }
 
 std::string ComparablePath(const std::string& path) {
-    std::wstring full = SystemPath(path);
+    std::wstring full = LongWidePath(path);
     if (full.empty()) return path;
     // The folder as Windows names it, so that a short name (PROGRA~1) or
     // another way there compares equal; the last name may not exist yet.
@@ -288,7 +289,7 @@ std::string ComparablePath(const std::string& path) {
     // Windows compares names as its file systems do: letters in upper case,
     // one by one, whatever the language.
     CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
-    return Utf8(full);
+    return Utf8FromWide(full);
 }
 
 bool FileHandle::IsRegularFile() const {
@@ -322,52 +323,37 @@ bool FileHandle::Close() {
     return closed;
 }
 
-bool OutputFile::Open(const std::string& path, const FileHandle& input) {
-    Discard();
-    const std::wstring name = SystemPath(path);
-    if (name.empty()) return false;
+namespace {
 
-    // A look at what the path holds now, links followed; asking for the
-    // attributes alone, it is never kept out by another program's sharing.
-    ScopedHandle look(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!look.IsOpen() && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
-    std::wstring target = name;
-    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
-    if (look.IsOpen()) {
-        if (GetFileType(look.Get()) != FILE_TYPE_DISK) {
-            // A device or a pipe cannot be replaced; it takes the copy as it
-            // comes (NUL, the console, a named pipe).
-            HANDLE device =
-                CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
-            if (device == INVALID_HANDLE_VALUE) return false;
-            File_.Native_ = Native(device);
-            return true;
-        }
-        BY_HANDLE_FILE_INFORMATION existing{};
-        if (!GetFileInformationByHandle(look.Get(), &existing)) return false;
-        if (existing.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
-            return false;
-        // Through any link or spelling, the input itself: replacing it would
-        // lose the drawing the user asked to correct.
-        if (input.Identity() == IdentityOf(existing)) return false;
-        // Proves, without changing it, that the user may write the output
-        // and that no other program holds it against writing. One that holds
-        // it against being replaced only takes the copy in place (Commit).
-        ScopedHandle probe(
-            CreateFileW(name.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
-        if (!probe.IsOpen()) return false;
-        // A symbolic link keeps pointing where it did: its target is replaced.
-        if (std::wstring final = FinalPath(look.Get()); !final.empty()) target = final;
-        attributes = existing.dwFileAttributes & KeptAttributes;
-        if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
-    }
+// An output that exists already and is a file on the disk: whether it may
+// be replaced, which file that replaces (a symbolic link keeps pointing
+// where it did), and the attributes the copy takes over.
+bool MayReplace(HANDLE look, const std::wstring& name, const FileHandle& input,
+                std::wstring& target, DWORD& attributes) {
+    BY_HANDLE_FILE_INFORMATION existing{};
+    if (!GetFileInformationByHandle(look, &existing)) return false;
+    if (existing.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
+        return false;
+    // Through any link or spelling, the input itself: replacing it would
+    // lose the drawing the user asked to correct.
+    if (input.Identity() == IdentityOf(existing)) return false;
+    // Proves, without changing it, that the user may write the output and
+    // that no other program holds it against writing. One that holds it
+    // against being replaced only takes the copy in place (Commit).
+    ScopedHandle probe(
+        CreateFileW(name.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!probe.IsOpen()) return false;
+    if (std::wstring final = FinalPath(look); !final.empty()) target = final;
+    attributes = existing.dwFileAttributes & KeptAttributes;
+    if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+    return true;
+}
 
+// A new file beside `target`, under a name no other file has.
+HANDLE CreateTemporary(const std::wstring& target, DWORD attributes, std::wstring& temporary) {
     std::wstring folder, last;
     SplitPath(target, folder, last);
     HANDLE handle = INVALID_HANDLE_VALUE;
-    std::wstring temporary;
     for (unsigned attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
         temporary = TemporaryName(folder, last, attempt);
         // Other programs may read and write it, and an interrupt may remove
@@ -380,10 +366,39 @@ bool OutputFile::Open(const std::string& path, const FileHandle& input) {
         ReleaseSRWLockExclusive(&MakingOutput);
         if (handle == INVALID_HANDLE_VALUE && error != ERROR_FILE_EXISTS) break;
     }
+    return handle;
+}
+
+} // namespace
+
+bool OutputFile::Open(const std::string& path, const FileHandle& input) {
+    Discard();
+    const std::wstring name = LongWidePath(path);
+    if (name.empty()) return false;
+
+    // A look at what the path holds now, links followed; asking for the
+    // attributes alone, it is never kept out by another program's sharing.
+    ScopedHandle look(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!look.IsOpen() && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+    std::wstring target = name;
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    if (look.IsOpen() && GetFileType(look.Get()) != FILE_TYPE_DISK) {
+        // A device or a pipe cannot be replaced; it takes the copy as it
+        // comes (NUL, the console, a named pipe).
+        HANDLE device = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+        if (device == INVALID_HANDLE_VALUE) return false;
+        File_.Native_ = Native(device);
+        return true;
+    }
+    if (look.IsOpen() && !MayReplace(look.Get(), name, input, target, attributes)) return false;
+    std::wstring temporary;
+    HANDLE handle = CreateTemporary(target, attributes, temporary);
     if (handle == INVALID_HANDLE_VALUE) return false;
     File_.Native_ = Native(handle);
-    TemporaryPath_ = Utf8(temporary);
-    TargetPath_ = Utf8(target);
+    TemporaryPath_ = Utf8FromWide(temporary);
+    TargetPath_ = Utf8FromWide(target);
     return true;
 }
 
@@ -394,8 +409,8 @@ bool OutputFile::Commit() {
     // output's name.
     const bool synced = SyncData(Win(File_.Native_));
     const bool closed = File_.Close();
-    const std::wstring temporary = Wide(TemporaryPath_);
-    const std::wstring target = Wide(TargetPath_);
+    const std::wstring temporary = WidePath(TemporaryPath_);
+    const std::wstring target = WidePath(TargetPath_);
     if (!synced || !closed || !Replace(target, temporary)) {
         Discard();
         return false;
@@ -409,7 +424,7 @@ void OutputFile::Discard() {
     File_.Close();
     if (TemporaryPath_.empty()) return;
     NoteUnfinishedOutput({});
-    DeleteFileW(Wide(TemporaryPath_).c_str());
+    DeleteFileW(WidePath(TemporaryPath_).c_str());
     TemporaryPath_.clear();
 }
 

@@ -1,6 +1,8 @@
 #include "preview/Geometry.h"
 
+#include "common/Text.h"
 #include "engine/DecimalRounding.h"
+#include "engine/DxfNames.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,18 +12,6 @@ namespace tarvilo::preview {
 
 namespace {
 
-constexpr std::string_view PolylineType = "LWPOLYLINE";
-constexpr std::string_view LineType = "LINE";
-
-// The groups a picture needs.
-constexpr int StartX = 10, StartY = 20; // a polyline's vertices, a line's start
-constexpr int EndX = 11, EndY = 21;
-constexpr int ElevationCode = 38;
-constexpr int BulgeCode = 42;
-constexpr int FlagCode = 70;
-constexpr int NormalX = 210, NormalY = 220, NormalZ = 230;
-
-constexpr int ClosedBit = 1;
 // Types of other entities named one by one; a drawing may make up any
 // number of them, so the rest are counted together.
 constexpr std::size_t NamedKinds = 12;
@@ -29,18 +19,10 @@ constexpr std::size_t LongestKindName = 40;
 // Past this a coordinate is left out: the extent of two such would overflow.
 constexpr double LargestCoordinate = 1e300;
 
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 // A value as a number, read as the drawing wrote it; false for anything
 // that is not a finite number within LargestCoordinate.
 bool ReadNumber(std::string_view text, double& value) {
-    text = Trimmed(text);
+    text = TrimBlanks(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     const char* end = text.data() + text.size();
     double number = 0;
@@ -164,10 +146,10 @@ void Geometry::BeginEntity(std::string_view type) {
     Normal_[0] = Normal_[1] = 0;
     Normal_[2] = 1;
     Elevation_ = 0;
-    if (type == PolylineType) {
+    if (type == dxf::Polyline) {
         Kind_ = Reserve(0) ? Kind::Polyline : Kind::Skipped;
         Places_ = Options_.FixPolylines ? Options_.PolylinePlaces : 0;
-    } else if (type == LineType) {
+    } else if (type == dxf::Line) {
         Kind_ = Reserve(2) ? Kind::Line : Kind::Skipped;
         Places_ = Options_.FixLines ? Options_.LinePlaces : 0;
     } else {
@@ -190,16 +172,16 @@ void Geometry::BeginEntity(std::string_view type) {
 void Geometry::Group(int code, std::string_view read, std::string_view written) {
     if (Kind_ == Kind::Line) {
         const std::size_t first = Shapes_.back().First;
-        if (code == StartX || code == StartY)
-            SetCoordinate(first, code == StartY, read, written, Moves_[0]);
-        else if (code == EndX || code == EndY)
-            SetCoordinate(first + 1, code == EndY, read, written, Moves_[1]);
+        if (code == dxf::FirstX || code == dxf::FirstY)
+            SetCoordinate(first, code == dxf::FirstY, read, written, Moves_[0]);
+        else if (code == dxf::SecondX || code == dxf::SecondY)
+            SetCoordinate(first + 1, code == dxf::SecondY, read, written, Moves_[1]);
         return;
     }
     if (Kind_ != Kind::Polyline) return;
     double number = 0;
     switch (code) {
-    case StartX:
+    case dxf::FirstX:
         if (VertexOpen_) FinishVertex(Vertices_.size() - 1, Moves_[0]);
         VertexOpen_ = Reserve(1);
         ShapeCut_ = ShapeCut_ || !VertexOpen_;
@@ -208,27 +190,27 @@ void Geometry::Group(int code, std::string_view read, std::string_view written) 
         Moves_[0] = Move();
         SetCoordinate(Vertices_.size() - 1, 0, read, written, Moves_[0]);
         break;
-    case StartY:
+    case dxf::FirstY:
         if (VertexOpen_) SetCoordinate(Vertices_.size() - 1, 1, read, written, Moves_[0]);
         break;
-    case BulgeCode:
+    case dxf::BulgeCode:
         if (VertexOpen_ && ReadNumber(written, number)) Vertices_.back().Bulge = number;
         break;
-    case FlagCode: {
+    case dxf::FlagsCode: {
         int flags = 0;
-        std::string_view text = Trimmed(written);
+        std::string_view text = TrimBlanks(written);
         auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), flags);
         if (error == std::errc() && stop == text.data() + text.size())
-            Shapes_.back().Closed = (flags & ClosedBit) != 0;
+            Shapes_.back().Closed = (flags & dxf::ClosedBit) != 0;
         break;
     }
-    case ElevationCode:
+    case dxf::ElevationCode:
         if (ReadNumber(written, number)) Elevation_ = number;
         break;
-    case NormalX:
-    case NormalY:
-    case NormalZ:
-        if (ReadNumber(written, number)) Normal_[(code - NormalX) / 10] = number;
+    case dxf::ExtrusionX:
+    case dxf::ExtrusionY:
+    case dxf::ExtrusionZ:
+        if (ReadNumber(written, number)) Normal_[(code - dxf::ExtrusionX) / 10] = number;
         break;
     default:
         break;

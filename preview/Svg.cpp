@@ -1,5 +1,6 @@
 #include "preview/Svg.h"
 
+#include "common/Text.h"
 #include "engine/FileHandle.h"
 #include "preview/SvgText.h"
 
@@ -33,10 +34,6 @@ constexpr std::string_view Style =
     ".kept{stroke:#1f2328;stroke-width:1px}.removed{stroke:#e5161d;stroke-width:1.5px}"
     ".moved{stroke:#0969da;stroke-width:1px}"
     "text{font-family:sans-serif;font-size:13px;fill:#1f2328}.title{font-weight:bold}</style>\n";
-
-std::string Count(std::uint64_t n, std::string_view one, std::string_view many) {
-    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
-}
 
 std::string Step(int places) {
     return "0." + std::string(static_cast<std::size_t>(places - 1), '0') + "1";
@@ -221,7 +218,7 @@ std::string Rounding(const FixOptions& options) {
 }
 
 std::string MovedLegend(const Geometry::Counts& counts, const FixOptions& options) {
-    std::string text = Count(counts.Moved, "vertex", "vertices") + " moved by more than ";
+    std::string text = CountOf(counts.Moved, "vertex", "vertices") + " moved by more than ";
     const bool polylines = options.FixPolylines, lines = options.FixLines;
     if (polylines && lines && options.PolylinePlaces != options.LinePlaces)
         return text + Step(options.PolylinePlaces + 1) + " (LWPOLYLINE), " +
@@ -234,7 +231,7 @@ std::string MovedLegend(const Geometry::Counts& counts, const FixOptions& option
 
 std::string NotDrawn(const Geometry& geometry, const FixReport& report) {
     std::string text =
-        "Not drawn: " + Count(report.OtherEntities, "entity", "entities") + " of other kinds";
+        "Not drawn: " + CountOf(report.OtherEntities, "entity", "entities") + " of other kinds";
     std::string kinds;
     for (const auto& [type, count] : geometry.OtherKinds()) {
         if (!kinds.empty()) kinds += ", ";
@@ -243,9 +240,9 @@ std::string NotDrawn(const Geometry& geometry, const FixReport& report) {
     if (!kinds.empty()) text += " (" + kinds + ")";
     const Geometry::Counts& counts = geometry.Tally();
     if (counts.Empty != 0)
-        text += "; " + Count(counts.Empty, "LWPOLYLINE", "LWPOLYLINEs") + " without vertices";
+        text += "; " + CountOf(counts.Empty, "LWPOLYLINE", "LWPOLYLINEs") + " without vertices";
     if (counts.NotNumbers != 0)
-        text += "; " + Count(counts.NotNumbers, "coordinate", "coordinates") +
+        text += "; " + CountOf(counts.NotNumbers, "coordinate", "coordinates") +
                 " that are no number, with their vertices";
     return text + ".";
 }
@@ -292,10 +289,10 @@ void AppendCaption(Caption& caption, std::string& out, const Geometry& geometry,
                    Exact(y) + "h24\"/>\n";
         };
     };
-    caption.Legend(Count(counts.Kept, "LWPOLYLINE or LINE entity", "LWPOLYLINE and LINE entities") +
-                       " kept",
-                   line("kept"));
-    caption.Legend(Count(counts.Removed, "closed polyline", "closed polylines") + " removed",
+    caption.Legend(
+        CountOf(counts.Kept, "LWPOLYLINE or LINE entity", "LWPOLYLINE and LINE entities") + " kept",
+        line("kept"));
+    caption.Legend(CountOf(counts.Removed, "closed polyline", "closed polylines") + " removed",
                    line("removed"));
     caption.Legend(MovedLegend(counts, options), [&out](double x, double y) {
         out += "<path class=\"moved\" d=\"M" + Exact(x + 7) + ' ' + Exact(y) +

@@ -1,6 +1,6 @@
 #include "preview/SvgText.h"
 
-#include "engine/Utf8.h"
+#include "common/Text.h"
 
 #include <charconv>
 

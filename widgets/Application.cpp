@@ -1,5 +1,6 @@
 #include "widgets/Application.h"
 
+#include "common/Text.h"
 #include "widgets/Form.h"
 #include "widgets/Text.h"
 
@@ -8,11 +9,9 @@ namespace widgets {
 TApplication* Application = nullptr;
 
 std::u16string ErrorBoxText(std::string_view message) {
-    std::u16string text = DisplayText(message);
-    // Compared as a character, not a byte: a Cyrillic letter is two bytes in
-    // UTF-8 and must still get its full stop.
-    if (!text.empty() && text.back() > u'.') text += u'.';
-    return text;
+    // The rule looks at the last byte, which comes after "." whenever the
+    // last character does, read as UTF-8 or as Windows-1251.
+    return DisplayText(tarvilo::WithFullStop(std::string(message)));
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form) {

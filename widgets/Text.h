@@ -8,13 +8,6 @@
 
 namespace widgets {
 
-// UTF-8 to UTF-16; a byte that is not part of a well-formed sequence becomes
-// U+FFFD.
-std::u16string Utf16FromUtf8(std::string_view text);
-
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
-std::string Utf8FromUtf16(std::u16string_view text);
-
 // Text as the user is shown it. The program's own texts are UTF-8, but a
 // message may quote a value straight from a drawing, and the drawings' makers
 // write Windows-1251. A drawing is written in one code page, so a text that is

@@ -1,5 +1,6 @@
-// What both backends share: the text conversions at the system's edge, the
-// error box's text, the program's title and the dialog's filter.
+// What both backends share: the text as the screen shows it, the error box's
+// text, the program's title and the dialog's filter. The conversions under
+// them are tested with the other shared text rules, in tests/common.
 #include "widgets/Text.h"
 #include "widgets/Application.h"
 
@@ -9,37 +10,6 @@
 
 namespace widgets {
 namespace {
-
-TEST(Utf16, RoundTripsWellFormedTextAndReplacesWhatIsNot) {
-    const struct {
-        const char* Name;
-        std::string Utf8;
-        std::u16string Utf16;
-        bool RoundTrips;
-    } cases[] = {
-        {"ASCII", "plan_fix.dxf", u"plan_fix.dxf", true},
-        {"Cyrillic", "Чертёж №1", u"Чертёж №1", true},
-        {"beyond the first plane", "\xF0\x9F\x93\x90", u"\U0001F4D0", true},
-        {"empty", "", u"", true},
-        {"Windows-1251 bytes", "\xD2\xE5", u"\uFFFD\uFFFD", false},
-        {"cut short at the end", "ab\xD0", u"ab\uFFFD", false},
-        {"overlong slash", "\xC0\xAF", u"\uFFFD\uFFFD", false},
-        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", false},
-        {"past Unicode's end", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD", false},
-    };
-    for (const auto& row : cases) {
-        SCOPED_TRACE(row.Name);
-        EXPECT_EQ(Utf16FromUtf8(row.Utf8), row.Utf16);
-        if (row.RoundTrips) {
-            EXPECT_EQ(Utf8FromUtf16(row.Utf16), row.Utf8);
-        }
-    }
-    EXPECT_EQ(Utf8FromUtf16(u"a\xD800"
-                            u"b"),
-              "a\xEF\xBF\xBD"
-              "b");
-    EXPECT_EQ(Utf8FromUtf16(u"\xDC00"), "\xEF\xBF\xBD");
-}
 
 TEST(DisplayText, ReadsTextThatIsNotUtf8AsWindows1251) {
     const struct {

@@ -1,5 +1,6 @@
 #include "widgets/Application.h"
 
+#include "common/WindowsText.h"
 #include "widgets/Form.h"
 #include "widgets/win32/Win32Native.h"
 
@@ -30,17 +31,17 @@ bool IsForm(HWND window) {
 } // namespace
 
 std::string ApplicationTitle(const std::string& programPath) {
-    std::wstring name = WidePath(programPath);
+    std::wstring name = tarvilo::WideText(programPath);
     const std::size_t folder = name.find_last_of(L"\\/");
     if (folder != std::wstring::npos) name.erase(0, folder + 1);
     const std::size_t dot = name.find(L'.');
     if (dot != std::wstring::npos) name.resize(dot);
     if (name.size() > 1) CharLowerBuffW(name.data() + 1, static_cast<DWORD>(name.size() - 1));
-    return Utf8(name);
+    return tarvilo::Utf8FromWide(name);
 }
 
 TApplication::TApplication() : Native_(std::make_unique<Native>()) {
-    Title_ = ApplicationTitle(Utf8(ProgramPath()));
+    Title_ = ApplicationTitle(tarvilo::Utf8FromWide(ProgramPath()));
     Application = this;
 }
 
@@ -77,7 +78,7 @@ void TApplication::ShowException(const tarvilo::Exception& error) {
     if (owner == nullptr && MainForm() != nullptr && MainForm()->Visible())
         owner = MainForm()->NativePart().Window;
     const std::u16string text = ErrorBoxText(error.Message);
-    MessageBoxW(owner, std::wstring(text.begin(), text.end()).c_str(), WideText(Title_).c_str(),
+    MessageBoxW(owner, std::wstring(text.begin(), text.end()).c_str(), ScreenText(Title_).c_str(),
                 MB_OK | MB_ICONERROR);
 }
 

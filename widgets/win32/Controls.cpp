@@ -38,7 +38,7 @@ struct LabelNative : TControl::Native {
     void Layout() override {
         const TForm::Native& form = Form.NativePart();
         const RECT box = Scaled(form, Box);
-        const std::wstring text = WideText(Label.Caption());
+        const std::wstring text = ScreenText(Label.Caption());
         RECT place = box;
         if (Label.AutoSize()) {
             const SIZE extent = form.MeasureText(text);
@@ -79,7 +79,7 @@ struct CheckBoxNative : TControl::Native {
         const TForm::Native& form = Form.NativePart();
         RECT place = Scaled(form, Box);
         const int needed = SystemMetric(SM_CXMENUCHECK, form.Dpi) + form.Scale(4) +
-                           form.MeasureText(WideText(Box_.Caption())).cx + form.Scale(TextSlack);
+                           form.MeasureText(ScreenText(Box_.Caption())).cx + form.Scale(TextSlack);
         place.right = std::max(place.right, place.left + needed);
         Move(Handle, place);
     }
@@ -154,7 +154,7 @@ TLabel::TLabel(TForm* owner) : TControl(owner) {
 
 void TLabel::SetCaption(const std::string& caption) {
     Caption_ = caption;
-    SetWindowTextW(Native_->Handle, WideText(caption).c_str());
+    SetWindowTextW(Native_->Handle, ScreenText(caption).c_str());
     Native_->Layout();
 }
 
@@ -170,7 +170,8 @@ void TLabel::SetAutoSize(bool autoSize) {
 
 void TLabel::SetShowHint(bool showHint) {
     ShowHint_ = showHint;
-    Native_->Form.NativePart().SetTip(Native_->Handle, showHint ? WideText(Hint_) : std::wstring());
+    Native_->Form.NativePart().SetTip(Native_->Handle,
+                                      showHint ? ScreenText(Hint_) : std::wstring());
 }
 
 TButton::TButton(TForm* owner) : TControl(owner) {
@@ -179,7 +180,7 @@ TButton::TButton(TForm* owner) : TControl(owner) {
 
 void TButton::SetCaption(const std::string& caption) {
     Caption_ = caption;
-    SetWindowTextW(Native_->Handle, WideText(caption).c_str());
+    SetWindowTextW(Native_->Handle, ScreenText(caption).c_str());
 }
 
 TCheckBox::TCheckBox(TForm* owner) : TControl(owner) {
@@ -188,7 +189,7 @@ TCheckBox::TCheckBox(TForm* owner) : TControl(owner) {
 
 void TCheckBox::SetCaption(const std::string& caption) {
     Caption_ = caption;
-    SetWindowTextW(Native_->Handle, WideText(caption).c_str());
+    SetWindowTextW(Native_->Handle, ScreenText(caption).c_str());
     Native_->Layout();
 }
 
@@ -209,7 +210,7 @@ void TComboBox::SetItems(const std::vector<std::string>& items) {
     SendMessageW(Native_->Handle, CB_RESETCONTENT, 0, 0);
     for (const std::string& item : items)
         SendMessageW(Native_->Handle, CB_ADDSTRING, 0,
-                     reinterpret_cast<LPARAM>(WideText(item).c_str()));
+                     reinterpret_cast<LPARAM>(ScreenText(item).c_str()));
     Native_->Layout();
 }
 

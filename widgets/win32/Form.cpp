@@ -1,5 +1,6 @@
 #include "widgets/Form.h"
 
+#include "common/WindowsText.h"
 #include "widgets/Application.h"
 #include "widgets/Controls.h"
 #include "widgets/win32/Win32Native.h"
@@ -268,7 +269,7 @@ TForm::~TForm() {
 
 void TForm::SetCaption(const std::string& caption) {
     Caption_ = caption;
-    SetWindowTextW(Native_->Window, WideText(caption).c_str());
+    SetWindowTextW(Native_->Window, ScreenText(caption).c_str());
 }
 
 void TForm::SetClientSize(int width, int height) {
@@ -301,7 +302,7 @@ void TForm::SetColor(TColor colour) {
 }
 
 void TForm::SetFont(const std::string& family, int pixelHeight) {
-    Native_->FontFamily = WidePath(family);
+    Native_->FontFamily = tarvilo::WideText(family);
     Native_->FontHeight = pixelHeight;
     Native_->Rescale();
 }

@@ -1,5 +1,6 @@
 #include "widgets/OpenDialog.h"
 
+#include "common/WindowsText.h"
 #include "widgets/Form.h"
 #include "widgets/Text.h"
 #include "widgets/win32/Win32Native.h"
@@ -18,9 +19,9 @@ namespace {
 std::wstring SystemFilter(std::string_view filter) {
     std::wstring pairs;
     for (const TFilterEntry& entry : FilterEntries(filter)) {
-        pairs += WideText(entry.Description);
+        pairs += ScreenText(entry.Description);
         pairs += L'\0';
-        pairs += WideText(entry.Masks);
+        pairs += ScreenText(entry.Masks);
         pairs += L'\0';
     }
     pairs += L'\0';
@@ -35,7 +36,7 @@ bool TOpenDialog::Execute() {
     // Room for the longest path Windows has; the last file is shown filled
     // in, its folder opened.
     std::vector<wchar_t> name(32768, L'\0');
-    const std::wstring last = WidePath(FileName);
+    const std::wstring last = tarvilo::WidePath(FileName);
     last.copy(name.data(), std::min(last.size(), name.size() - 1));
 
     OPENFILENAMEW dialog{};
@@ -51,7 +52,7 @@ bool TOpenDialog::Execute() {
     dialog.Flags =
         OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR | OFN_DONTADDTORECENT;
     if (!GetOpenFileNameW(&dialog)) return false;
-    FileName = Utf8(name.data());
+    FileName = tarvilo::Utf8FromWide(name.data());
     return true;
 }
 

@@ -4,24 +4,9 @@
 
 namespace widgets {
 
-namespace {
-
-std::wstring Wide(const std::u16string& text) {
-    return std::wstring(text.begin(), text.end());
-}
-
-} // namespace
-
-std::wstring WideText(std::string_view text) {
-    return Wide(DisplayText(text));
-}
-
-std::wstring WidePath(std::string_view path) {
-    return Wide(Utf16FromUtf8(path));
-}
-
-std::string Utf8(std::wstring_view text) {
-    return Utf8FromUtf16(std::u16string(text.begin(), text.end()));
+std::wstring ScreenText(std::string_view text) {
+    const std::u16string shown = DisplayText(text);
+    return std::wstring(shown.begin(), shown.end());
 }
 
 COLORREF Win32Color(TColor colour) {

@@ -13,11 +13,9 @@
 
 namespace widgets {
 
-// A text of the program's as the screen shows it (see DisplayText).
-std::wstring WideText(std::string_view text);
-// A path or name as the system's wide calls take it.
-std::wstring WidePath(std::string_view path);
-std::string Utf8(std::wstring_view text);
+// A text of the program's as the screen shows it (see DisplayText). Paths
+// and names go through common/WindowsText.h instead.
+std::wstring ScreenText(std::string_view text);
 
 COLORREF Win32Color(TColor colour);
 
