@@ -1,46 +1,18 @@
 #include "engine/CorrectionPass.h"
 
-#include "engine/EntityRules.h"
-#include "engine/Reading.h"
+#include "common/Text.h"
+#include "engine/DxfNames.h"
+#include "engine/rules/EntityRules.h"
 
 namespace tarvilo {
 
 namespace {
 
-// The only lines the pass compares with, byte for byte.
-constexpr std::string_view EntitiesMarker = "ENTITIES";
-constexpr std::string_view EofMarker = "EOF";
-constexpr std::string_view PolylineType = "LWPOLYLINE";
-constexpr std::string_view LineType = "LINE";
-constexpr std::string_view SectionEnd = "ENDSEC";
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-// Read for the change report only; it changes nothing in the copy.
-constexpr std::string_view UnitsVariable = "$INSUNITS";
 
 // How much of a drawing's start is looked at to tell how it writes its group
 // codes; a "SECTION" comes within the first few lines of any drawing.
 constexpr std::size_t FormLookahead = 64 * 1024;
-
-constexpr int NameCode = 2;     // the name of a section
-constexpr int VariableCode = 9; // the name of a header variable
-
-// An observer is told the groups of the two corrected kinds, their fix on or
-// off, and no others.
-template <class Reading, bool Observed>
-bool DispatchEntity(std::string_view type, EntityContext& context) {
-    if (type == PolylineType) {
-        ++context.Report.Polylines;
-        if (context.Options.FixPolylines) return FixPolylineEntity<Reading, Observed>(context);
-        if constexpr (Observed) return CopyEntity<Reading, true>(context);
-    } else if (type == LineType) {
-        ++context.Report.Lines;
-        if (context.Options.FixLines) return FixLineEntity<Reading, Observed>(context);
-        if constexpr (Observed) return CopyEntity<Reading, true>(context);
-    } else {
-        ++context.Report.OtherEntities;
-    }
-    return CopyEntity<Reading>(context);
-}
 
 // One entity told to the observer. Out of line: a copy of the dispatch
 // inlined here would take the compiler's budget for inlining from the walk.
@@ -48,25 +20,24 @@ template <class Reading>
 [[gnu::noinline]] bool CorrectWatchedEntity(std::string_view type, EntityContext& context) {
     context.Observer->BeginEntity(type);
     const std::uint64_t removedBefore = context.Report.ClosedRemoved;
-    const bool complete = DispatchEntity<Reading, true>(type, context);
+    const bool complete = CorrectEntity<Walk<Reading, true>>(type, context);
     context.Observer->EndEntity(context.Report.ClosedRemoved != removedBefore);
     return complete;
 }
 
 // One entity, told to the observer when there is one: a test an entity,
 // none a line.
-template <class Reading> bool CorrectEntity(std::string_view type, EntityContext& context) {
-    if (context.Observer == nullptr) return DispatchEntity<Reading, false>(type, context);
+template <class Reading> bool TakeEntity(std::string_view type, EntityContext& context) {
+    if (context.Observer == nullptr) return CorrectEntity<Walk<Reading, false>>(type, context);
     return CorrectWatchedEntity<Reading>(type, context);
 }
 
 // "     4" and the like: the value is a whole number among blanks.
 void ReadUnits(std::string_view value, int& units) {
-    std::size_t first = value.find_first_not_of(' ');
-    std::size_t last = value.find_last_not_of(' ');
-    if (first == std::string_view::npos) return;
+    const std::string_view digits = TrimSpaces(value);
+    if (digits.empty()) return;
     int n = 0;
-    for (char c : value.substr(first, last - first + 1)) {
+    for (char c : digits) {
         if (c < '0' || c > '9' || n > 1000) return;
         n = n * 10 + (c - '0');
     }
@@ -79,21 +50,21 @@ void ReadUnits(std::string_view value, int& units) {
 // header declares.
 bool CopyHeader(LineReading, EntityContext& context) {
     LineReader& reader = context.Reader;
-    auto isMarker = [](std::string_view l) { return l == EntitiesMarker || l == EofMarker; };
+    auto isMarker = [](std::string_view l) { return l == dxf::Entities || l == dxf::EndOfFile; };
     std::string_view line;
     for (;;) {
         if (!reader.CopyLinesThrough(
                 context.Writer,
-                [&](std::string_view l) { return isMarker(l) || l == UnitsVariable; }, line))
+                [&](std::string_view l) { return isMarker(l) || l == dxf::UnitsVariable; }, line))
             return false;
-        if (isMarker(line)) return line == EntitiesMarker;
+        if (isMarker(line)) return line == dxf::Entities;
         // The units stand two lines on, after their group code.
         int left = 2;
         if (!reader.CopyLinesThrough(
                 context.Writer, [&](std::string_view l) { return isMarker(l) || --left == 0; },
                 line))
             return false;
-        if (isMarker(line)) return line == EntitiesMarker;
+        if (isMarker(line)) return line == dxf::Entities;
         if (context.Report.Units < 0) ReadUnits(line, context.Report.Units);
     }
 }
@@ -101,26 +72,25 @@ bool CopyHeader(LineReading, EntityContext& context) {
 // The same for a drawing read as pairs: the section starts at the pair
 // (2, ENTITIES) right after (0, SECTION), and (0, EOF) ends the drawing.
 bool CopyHeader(PairReading, EntityContext& context) {
-    bool atCode = true;
+    CodeClock<PairReading> clock;
     int code = NotACode;
     bool sectionOpened = false; // the pair before was (0, SECTION)
     bool unitsNext = false;     // the pair before named $INSUNITS
     bool entities = false;
     std::string_view line;
     auto isStop = [&](std::string_view l) {
-        if (atCode) {
-            atCode = false;
-            code = PairReading::CodeOf(l);
+        if (clock.AtCode()) {
+            code = clock.CodeOf(l);
             if (code != BadCode) return false;
             context.StopAtBadCode();
             return true;
         }
-        atCode = true;
+        clock.CodeOfValue(l);
         if (unitsNext && context.Report.Units < 0) ReadUnits(l, context.Report.Units);
-        unitsNext = code == VariableCode && l == UnitsVariable;
-        entities = sectionOpened && code == NameCode && l == EntitiesMarker;
-        sectionOpened = code == EndCode && l == "SECTION";
-        return entities || (code == EndCode && l == EofMarker);
+        unitsNext = code == dxf::VariableCode && l == dxf::UnitsVariable;
+        entities = sectionOpened && code == dxf::NameCode && l == dxf::Entities;
+        sectionOpened = code == EndCode && l == dxf::Section;
+        return entities || (code == EndCode && l == dxf::EndOfFile);
     };
     return context.Reader.CopyLinesThrough(context.Writer, isStop, line) && entities;
 }
@@ -128,27 +98,24 @@ bool CopyHeader(PairReading, EntityContext& context) {
 // The tail ends after "EOF" or wherever the input does: both complete it.
 template <class Reading> FixOutcome CopyTail(EntityContext& context) {
     std::string_view line;
-    if constexpr (Reading::Pairs) {
-        bool atCode = true;
-        int code = NotACode;
-        context.Reader.CopyLinesThrough(
-            context.Writer,
-            [&](std::string_view l) {
-                if (atCode) {
-                    atCode = false;
-                    code = PairReading::CodeOf(l);
-                    if (code == BadCode) context.StopAtBadCode();
-                    return code == BadCode;
-                }
-                atCode = true;
-                return code == EndCode && l == EofMarker;
-            },
-            line);
-        if (context.Stop == FixOutcome::BadGroupCode) return FixOutcome::BadGroupCode;
-    } else {
-        context.Reader.CopyLinesThrough(
-            context.Writer, [](std::string_view l) { return l == EofMarker; }, line);
-    }
+    CodeClock<Reading> clock;
+    int code = NotACode;
+    context.Reader.CopyLinesThrough(
+        context.Writer,
+        [&](std::string_view l) {
+            if (clock.AtCode())
+                code = clock.CodeOf(l);
+            else
+                clock.CodeOfValue(l);
+            if (code == BadCode) {
+                context.StopAtBadCode();
+                return true;
+            }
+            // In the pair reading the line must be the value of a code 0.
+            return l == dxf::EndOfFile && (!Reading::Pairs || code == EndCode);
+        },
+        line);
+    if (context.Stop == FixOutcome::BadGroupCode) return FixOutcome::BadGroupCode;
     return FixOutcome::Completed;
 }
 
@@ -176,21 +143,21 @@ template <class Reading> FixOutcome CopyDrawing(EntityContext& context) {
         return FixOutcome::UnexpectedEnd;
     } else if (!context.AppendToHead(line)) {
         complete = SpillHead<Reading>(context, line, CodeOfValueLine<Reading>(line));
-    } else if (line == SectionEnd && firstCode == EndCode) {
+    } else if (line == dxf::SectionEnd && firstCode == EndCode) {
         // A section with no entities at all.
         if (!context.WriteHead()) return FixOutcome::OutputWriteFailed;
         return CopyTail<Reading>(context);
     } else {
-        complete = CorrectEntity<Reading>(line, context);
+        complete = TakeEntity<Reading>(line, context);
     }
 
     for (;;) {
         if (!complete) return context.Stop;
         // "ENDSEC" counts only right after the code 0 that ended an entity.
         if (!reader.ReadLine(line)) return FixOutcome::UnexpectedEnd;
-        if (line == SectionEnd) break;
+        if (line == dxf::SectionEnd) break;
         complete = context.StartHead(line)
-                       ? CorrectEntity<Reading>(line, context)
+                       ? TakeEntity<Reading>(line, context)
                        : SpillHead<Reading>(context, line, CodeOfValueLine<Reading>(line));
     }
     if (!context.Writer.WriteLine(line)) return FixOutcome::OutputWriteFailed;

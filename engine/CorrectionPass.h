@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/ChangeReport.h"
+#include "engine/FixOptions.h"
 #include "engine/Outcome.h"
 #include "engine/PassObserver.h"
 
@@ -9,16 +10,6 @@
 #include <string_view>
 
 namespace tarvilo {
-
-// The user's choices for one pass. The defaults are the window's.
-struct FixOptions {
-    bool DeleteClosed = true; // remove LWPOLYLINEs whose flag line is "     1"
-    bool FixPolylines = true; // round LWPOLYLINE coordinates
-    int PolylinePlaces = 2;   // 1..3
-    bool FixLines = false;    // round LINE coordinates
-    int LinePlaces = 3;       // 1..3
-};
-
 
 // A file of a pass: a path, or the process's standard input (for the input)
 // or standard output (for the output).

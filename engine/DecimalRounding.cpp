@@ -1,7 +1,7 @@
 #include "engine/DecimalRounding.h"
 
 #include "engine/Exception.h"
-#include "engine/RoundShort.h"
+#include "engine/simd/ShortRound.h"
 
 #include <algorithm>
 #include <array>
@@ -297,20 +297,19 @@ std::size_t RoundCommonDecimalText(std::string_view text, int places, char* out,
 std::size_t RoundShortDecimalText(std::string_view text, int places, char* out,
                                   RoundingEffect& effect) {
     if (text.size() > ShortTextLength) return 0;
-#if defined(__SSE2__) || defined(_M_X64)
-    switch (places) {
-    case 1:
-        return RoundShortText<1>(text, out, effect);
-    case 2:
-        return RoundShortText<2>(text, out, effect);
-    case 3:
-        return RoundShortText<3>(text, out, effect);
-    default:
-        return 0;
+    if constexpr (simd::HasShortRounding) {
+        switch (places) {
+        case 1:
+            return simd::RoundShortText<1>(text, out, effect);
+        case 2:
+            return simd::RoundShortText<2>(text, out, effect);
+        case 3:
+            return simd::RoundShortText<3>(text, out, effect);
+        default:
+            return 0;
+        }
     }
-#else
     return RoundCommonDecimalText(text, places, out, effect);
-#endif
 }
 
 void RoundDecimalText(std::string_view text, int places, std::string& out) {

@@ -2,6 +2,8 @@
 // that no binary floating-point error can creep into a coordinate.
 #pragma once
 
+#include "engine/RoundingEffect.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,14 +20,6 @@ std::string RoundDecimalText(std::string_view text, int places);
 // caller that keeps `out` across calls allocates nothing per value).
 void RoundDecimalText(std::string_view text, int places, std::string& out);
 
-// What rounding did to a value's number, for the change report.
-struct RoundingEffect {
-    bool Changed = false; // the number differs, not only its trailing zeros
-    // When changed, an upper bound of the change in units of 0.00001: enough
-    // to see at once that most values cannot be the largest change so far.
-    std::uint32_t Bound = 0;
-};
-
 // The same for the usual form of a coordinate (an optional sign, digits, a
 // point and digits, and no carry), written straight into `out`, which must
 // have room for text.size() + 3 bytes. Returns the length written, or 0
@@ -36,9 +30,6 @@ std::size_t RoundCommonDecimalText(std::string_view text, int places, char* out,
 // The same as RoundDecimalText for a text that RoundCommonDecimalText or
 // RoundShortDecimalText has just declined, without trying that again.
 void RoundDeclinedDecimalText(std::string_view text, int places, std::string& out);
-
-// The longest text RoundShortDecimalText takes.
-inline constexpr std::size_t ShortTextLength = 32;
 
 // The same for a text of at most 32 bytes whose storage may be read for 40
 // bytes from its start (a line in the reader's buffer, which keeps slack

@@ -1,6 +1,5 @@
 #include "shell/MainForm.h"
 
-#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -11,26 +10,6 @@ using tarvilo::FixOutcome;
 TForm1* Form1 = nullptr;
 
 namespace {
-
-// The colour of each outcome's status; the texts are the engine's.
-struct StatusRow {
-    FixOutcome Outcome;
-    TColor Colour;
-};
-
-// clang-format off
-constexpr StatusRow StatusTable[] = {
-    {FixOutcome::InputOpenFailed,   clRed},
-    {FixOutcome::OutputOpenFailed,  clRed},
-    {FixOutcome::NoEntitiesSection, clRed},
-    {FixOutcome::Completed,         clGreen},
-    {FixOutcome::UnexpectedEnd,     clRed},
-    {FixOutcome::OutputWriteFailed, clRed},
-    {FixOutcome::InputReadFailed,   clRed},
-    {FixOutcome::ValueTooLong,      clRed},
-    {FixOutcome::BadGroupCode,      clRed},
-};
-// clang-format on
 
 // The lists offer places 1, 2 and 3 in millimetres, written the Russian way.
 const std::vector<std::string> PrecisionItems = {"0,1", "0,01", "0,001"};
@@ -135,9 +114,8 @@ tarvilo::FixOptions TForm1::OptionsFromControls() const {
 }
 
 void TForm1::ShowStatus(FixOutcome outcome, const tarvilo::FixReport& report) {
-    const auto row = std::find_if(std::begin(StatusTable), std::end(StatusTable),
-                                  [outcome](const StatusRow& r) { return r.Outcome == outcome; });
-    Label1->SetFontColor(row != std::end(StatusTable) ? row->Colour : clRed);
+    // Green only for a copy that is ready to cut from; the texts are the engine's.
+    Label1->SetFontColor(outcome == FixOutcome::Completed ? clGreen : clRed);
     Label1->SetCaption(tarvilo::StatusText(outcome, report));
     // What the pass changed goes in the hint, so the status itself stays the
     // short text the user knows; a pass that stopped early has nothing to tell.

@@ -23,6 +23,8 @@ inline constexpr int EndCode = 0;
 // stands, and a line is a code only in exactly that form.
 struct LineReading {
     static constexpr bool Pairs = false;
+    // The one line CodeOf reads as EndCode.
+    static constexpr std::string_view EndLine = "  0";
 
     static int CodeOf(std::string_view line) {
         if (line.size() != 3 || line[0] != ' ') return NotACode;
@@ -86,10 +88,47 @@ class CodeSet {
     std::uint64_t High_ = 0;
 };
 
+// Which of a drawing's lines are code lines, line after line: the one place
+// that knows. In the line reading any line may be one; in the pair reading
+// code lines and value lines alternate, and a value is never taken for a
+// code. Made at a code line.
+template <class Reading> class CodeClock {
+  public:
+    CodeClock() = default;
+    explicit CodeClock(bool atCode) : AtCode_(atCode) {}
+    // The code of the next line: NotACode for a line that is none (a value
+    // line), BadCode for a code line of the pair reading that is no integer.
+    int CodeOf(std::string_view line) {
+        if constexpr (Reading::Pairs) {
+            const bool atCode = AtCode_;
+            AtCode_ = !atCode;
+            return atCode ? Reading::CodeOf(line) : NotACode;
+        } else {
+            return Reading::CodeOf(line);
+        }
+    }
+    // The next line is a value, and is taken as one: the code the reading
+    // still gives it. In the line reading a value reading "  0" ends the
+    // entity all the same.
+    int CodeOfValue(std::string_view line) {
+        if constexpr (Reading::Pairs) {
+            AtCode_ = true;
+            return NotACode;
+        } else {
+            return Reading::CodeOf(line);
+        }
+    }
+    // Whether the next line is a code line.
+    bool AtCode() const { return !Reading::Pairs || AtCode_; }
+
+  private:
+    bool AtCode_ = true;
+};
+
 // The code of a line that stands where a value does: in the line reading any
 // line may be taken for a code, in the pair reading a value never is one.
 template <class Reading> int CodeOfValueLine(std::string_view line) {
-    return Reading::Pairs ? NotACode : Reading::CodeOf(line);
+    return CodeClock<Reading>().CodeOfValue(line);
 }
 
 } // namespace tarvilo

@@ -1,9 +1,10 @@
 // The usual coordinate rounded in one block, inline, for the loops that
-// write values straight into the output. RoundShortDecimalText is the same
-// behind a call.
+// write values straight into the output; RoundShortDecimalText is the same
+// behind a call. Where the processor has no SSE2 there is no such block
+// (HasShortRounding is false) and every value takes the general road.
 #pragma once
 
-#include "engine/DecimalRounding.h"
+#include "engine/RoundingEffect.h"
 
 #include <bit>
 #include <cstdint>
@@ -14,18 +15,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace tarvilo {
-
-// The effect from the fraction digits past the kept places: `first` and
-// `second` are the two digits after the last kept one (0 past the end).
-inline RoundingEffect EffectOf(bool changed, unsigned first, unsigned second, int places) {
-    constexpr std::uint32_t Scale[] = {0, 100, 10, 1};
-    const unsigned tail = first * 10 + second;
-    // Rounded down, the change is below tail + 1 units of the digit after
-    // `second`; rounded up, it is at most 100 - tail of them.
-    const std::uint32_t bound = first < 5 ? tail + 1 : 100 - tail;
-    return {changed, bound * Scale[places] * static_cast<std::uint32_t>(changed)};
-}
+namespace tarvilo::simd {
 
 // The numbers 0 to 10^Places - 1 written with Places digits, zeros in front,
 // each in four bytes.
@@ -43,6 +33,8 @@ template <int Places> constexpr DigitTexts<Places> MakeDigitTexts() {
 template <int Places> inline constexpr DigitTexts<Places> DigitsTable = MakeDigitTexts<Places>();
 
 #if defined(__SSE2__) || defined(_M_X64)
+inline constexpr bool HasShortRounding = true;
+
 // `text` holds at most ShortTextLength bytes, and its storage may be read for
 // 40 bytes from its start; `out` has room for 35 (the kept digits are
 // stored 4 bytes at a time). One copy per number of
@@ -111,6 +103,12 @@ inline std::size_t RoundShortText(std::string_view text, char* out, RoundingEffe
     std::memcpy(out + dot + 1, DigitsTable<Places>.Text[rounded], 4);
     return dot + 1 + Places;
 }
+#else
+inline constexpr bool HasShortRounding = false;
+
+template <int Places> inline std::size_t RoundShortText(std::string_view, char*, RoundingEffect&) {
+    return 0;
+}
 #endif
 
-} // namespace tarvilo
+} // namespace tarvilo::simd

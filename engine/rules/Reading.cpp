@@ -1,22 +1,8 @@
-#include "engine/Reading.h"
+#include "engine/rules/Reading.h"
+
+#include "common/Text.h"
 
 namespace tarvilo {
-
-namespace {
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-} // namespace
 
 int PairReading::CodeWithBlanks(std::string_view line) {
     std::string_view digits = TrimBlanks(line);

@@ -1,4 +1,4 @@
-#include "engine/Worker.h"
+#include "engine/io/Worker.h"
 
 namespace tarvilo {
 

@@ -1,0 +1,214 @@
+#include "engine/io/LineReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tarvilo {
+
+namespace {
+constexpr char EndOfInputByte = 26; // Ctrl-Z: old DOS tools end text files with it
+} // namespace
+
+void LineReader::Reset() {
+    Close();
+    for (int buffer = 0; buffer < 2; ++buffer) {
+        Storage_[buffer].assign(2 * BufferSize + simd::BlockSize, '\0');
+        Index_[buffer].resize(BufferSize / simd::BlockSize);
+    }
+    StartBuffer(0, 0);
+    Exhausted_ = Failed_ = LineCut_ = EndedWithoutFeed_ = false;
+    LinesBefore_ = 0;
+}
+
+bool LineReader::Open(const std::string& path) {
+    Reset();
+    if (!File_.OpenForReading(path)) {
+        Exhausted_ = true;
+        return false;
+    }
+    Background_ = File_.IsRegularFile();
+    return true;
+}
+
+void LineReader::OpenStandardInput() {
+    Reset();
+    File_.UseStandardInput();
+    // A pipe or a terminal may wait for more: reading it ahead could leave
+    // a thread waiting after the pass has ended.
+    Background_ = false;
+}
+
+void LineReader::Close() {
+    Ahead_.Stop();
+    FillPosted_ = false;
+    File_.Close();
+}
+
+// Reads into the data of `buffer` from `at` on and scans all of its data
+// read so far. Runs on the worker thread when the buffer is filled ahead.
+LineReader::Fill LineReader::ReadFill(int buffer, std::size_t at, std::size_t room) {
+    Fill fill;
+    char* data = DataOf(buffer);
+    long n = File_.Read(data + at, room);
+    if (n <= 0) {
+        fill.Ended = true;
+        fill.Failed = n < 0;
+        n = 0;
+    } else if (void* stop = std::memchr(data + at, EndOfInputByte, static_cast<std::size_t>(n))) {
+        n = static_cast<char*>(stop) - (data + at);
+        fill.Ended = true;
+    }
+    fill.Size = static_cast<std::size_t>(n);
+    simd::IndexBlocks(data, at + fill.Size, Index_[buffer].data());
+    return fill;
+}
+
+void LineReader::StartBuffer(int buffer, std::size_t size) {
+    Current_ = buffer;
+    At_.Data = At_.Pos = At_.Block = DataOf(buffer);
+    At_.End = At_.Data + size;
+    At_.Index = Index_[buffer].data();
+    At_.Blocks = (size + simd::BlockSize - 1) / simd::BlockSize;
+    At_.Next = 0;
+    At_.Mask = 0;
+}
+
+// Called when the unread bytes hold no line feed: moves to the other
+// buffer, carrying them over in front of its data, and has the buffer left
+// filled in the background. A line that does not fit the carry area is cut
+// by the caller.
+LineReader::RefillResult LineReader::Refill() {
+    if (Exhausted_) return RefillResult::Ended;
+    const std::size_t kept = static_cast<std::size_t>(At_.End - At_.Pos);
+    if (kept > BufferSize) return RefillResult::Full;
+    // Every line feed of the buffer left behind has been taken.
+    for (std::size_t b = 0; b < At_.Blocks; ++b)
+        LinesBefore_ += static_cast<unsigned>(std::popcount(At_.Index[b].Feeds));
+    const int next = 1 - Current_;
+    Fill fill;
+    if (FillPosted_) {
+        Ahead_.Wait();
+        FillPosted_ = false;
+        fill = Posted_;
+    } else {
+        fill = ReadFill(next, 0, BufferSize);
+    }
+    const char* carried = At_.Pos;
+    StartBuffer(next, fill.Size);
+    std::memcpy(DataOf(next) - kept, carried, kept);
+    At_.Pos = At_.Data - kept;
+    if (fill.Ended) {
+        Exhausted_ = true;
+        Failed_ = fill.Failed;
+    } else if (Background_) {
+        const int free = 1 - Current_;
+        Ahead_.Post([this, free] { Posted_ = ReadFill(free, 0, BufferSize); });
+        FillPosted_ = true;
+    }
+    return fill.Size == 0 ? RefillResult::Ended : RefillResult::Read;
+}
+
+bool LineReader::ReadLineSlow(std::string_view& line) {
+    for (;;) {
+        RefillResult result = Refill();
+        const char* nl;
+        if (At_.NextFeed(nl)) {
+            line = At_.TakeLine(nl);
+            return true;
+        }
+        if (result == RefillResult::Full) {
+            // One line fills the buffer: hand out all of it but a last CR,
+            // which may yet turn out to be half of a CR LF.
+            const char* end = At_.End[-1] == '\r' ? At_.End - 1 : At_.End;
+            line = std::string_view(At_.Pos, static_cast<std::size_t>(end - At_.Pos));
+            At_.Pos = end;
+            LineCut_ = true;
+            return true;
+        }
+        if (result == RefillResult::Ended) break;
+    }
+    // The input has ended. Whatever follows the last line feed is one last
+    // line; a CR there is data, since no line feed follows it.
+    if (At_.Pos == At_.End) return false;
+    line = std::string_view(At_.Pos, static_cast<std::size_t>(At_.End - At_.Pos));
+    At_.Pos = At_.End;
+    EndedWithoutFeed_ = true;
+    return true;
+}
+
+bool LineReader::TakeStraddlingLine(LineWriter* writer, std::string_view& line) {
+    if (!ReadLineSlow(line)) return false;
+    if (writer == nullptr) return true;
+    return LineCut_ ? writer->WriteBytes(line.data(), line.size()) : writer->WriteLine(line);
+}
+
+bool LineReader::FinishLine(LineWriter* writer) {
+    if (!LineCut_) return true;
+    if (writer != nullptr) return CopyRestOfLine(*writer);
+    SkipRestOfLine();
+    return true;
+}
+
+std::uint64_t LineReader::LineNumber() const {
+    std::uint64_t taken = LinesBefore_;
+    if (At_.Next > 0) {
+        for (std::size_t b = 0; b + 1 < At_.Next; ++b)
+            taken += static_cast<unsigned>(std::popcount(At_.Index[b].Feeds));
+        taken += static_cast<unsigned>(std::popcount(At_.BlockIndex().Feeds & ~At_.Mask));
+    }
+    return taken + (LineCut_ || EndedWithoutFeed_ ? 1 : 0);
+}
+
+std::string_view LineReader::Peek(std::size_t size) {
+    size = std::min(size, BufferSize);
+    // Before the first line nothing is taken yet: the bytes can simply be
+    // added behind those already here, and the buffer scanned anew.
+    std::size_t have = static_cast<std::size_t>(At_.End - At_.Pos);
+    while (!Exhausted_ && have < size) {
+        Fill fill = ReadFill(Current_, have, BufferSize - have);
+        have += fill.Size;
+        if (fill.Ended) {
+            Exhausted_ = true;
+            Failed_ = fill.Failed;
+        }
+    }
+    StartBuffer(Current_, have);
+    return std::string_view(At_.Pos, std::min(size, have));
+}
+
+// Hands the rest of a cut line to `sink` piece by piece, up to its line
+// feed or the end of the input.
+template <class Sink> void LineReader::ConsumeRestOfLine(Sink sink) {
+    LineCut_ = false;
+    for (;;) {
+        const char* nl;
+        if (At_.NextFeed(nl)) {
+            const char* end = LinePosition::EndsInCrLf(At_.Pos, nl) ? nl - 1 : nl;
+            sink(At_.Pos, static_cast<std::size_t>(end - At_.Pos));
+            At_.Pos = nl + 1;
+            return;
+        }
+        const char* end = (At_.End > At_.Pos && At_.End[-1] == '\r') ? At_.End - 1 : At_.End;
+        sink(At_.Pos, static_cast<std::size_t>(end - At_.Pos));
+        At_.Pos = end;
+        if (Refill() == RefillResult::Ended) {
+            sink(At_.Pos, static_cast<std::size_t>(At_.End - At_.Pos)); // a last CR is data
+            At_.Pos = At_.End;
+            return;
+        }
+    }
+}
+
+bool LineReader::CopyRestOfLine(LineWriter& writer) {
+    bool written = true;
+    ConsumeRestOfLine([&](const char* data, std::size_t size) {
+        written = written && writer.WriteBytes(data, size);
+    });
+    return written && writer.WriteCrLf();
+}
+
+void LineReader::SkipRestOfLine() {
+    ConsumeRestOfLine([](const char*, std::size_t) {});
+}
+
+} // namespace tarvilo

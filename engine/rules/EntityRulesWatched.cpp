@@ -1,0 +1,9 @@
+// The rules of the walks an observer watches (see EntityRules.cpp).
+#include "engine/rules/EntityRules-inl.h"
+
+namespace tarvilo {
+
+template bool CorrectEntity<Walk<LineReading, true>>(std::string_view, EntityContext&);
+template bool CorrectEntity<Walk<PairReading, true>>(std::string_view, EntityContext&);
+
+} // namespace tarvilo

@@ -1,0 +1,206 @@
+// The operations of GroupCursor that take more than a few lines.
+#pragma once
+
+#include "engine/rules/GroupCursor.h"
+
+#include <cstring>
+
+namespace tarvilo {
+
+// Copies lines through the first code line whose code `wanted` takes, and
+// gives that code; a code line that is no integer stops the copy (BadCode).
+template <class Walk>
+template <class Wanted>
+bool GroupCursor<Walk>::CopyThroughCode(Wanted wanted, int& code) {
+    std::string_view stop;
+    // The clock in a local while the loop runs: no byte written can be
+    // taken to change it.
+    CodeClock<Reading> clock = Clock_;
+    const bool copied = C_.Reader.CopyLinesThrough(
+        C_.Writer,
+        [&](std::string_view line) {
+            code = clock.CodeOf(line);
+            if (code == BadCode) {
+                C_.StopAtBadCode();
+                return true;
+            }
+            Watch_.Line(line, code);
+            return wanted(code);
+        },
+        stop);
+    Clock_ = clock;
+    return copied;
+}
+
+template <class Walk> bool GroupCursor<Walk>::CopyRoundingToEnd(CodeSet codes, int places) {
+    if (Fast()) {
+        switch (places) {
+        case 1:
+            return FastBody<Reading, 1>::CopyThroughEnd(C_, Clock_, codes);
+        case 2:
+            return FastBody<Reading, 2>::CopyThroughEnd(C_, Clock_, codes);
+        case 3:
+            return FastBody<Reading, 3>::CopyThroughEnd(C_, Clock_, codes);
+        }
+    }
+    for (;;) {
+        int code = NotACode;
+        if (!CopyThroughCode([codes](int k) { return k == EndCode || codes.Has(k); }, code))
+            return false;
+        if (code == BadCode) return false;
+        if (code == EndCode) return true;
+        std::string_view value;
+        if (!C_.Reader.ReadLine(value)) return false;
+        if (!WriteRounded(C_, value, places, true, Watch_)) return false;
+        if (Clock_.CodeOfValue(value) == EndCode) return true;
+    }
+}
+
+template <class Walk> bool GroupCursor<Walk>::WriteHeadRounding(CodeSet codes, int places) {
+    std::string_view held = C_.PendingHead;
+    if (!C_.Writer.WriteBytes(held.data(), TypeEnd_)) return false;
+    held.remove_prefix(TypeEnd_);
+    CodeClock<Reading> clock;
+    while (!held.empty()) {
+        const std::string_view line = TakeHeldLine(held);
+        if (!C_.Writer.WriteLine(line)) return false;
+        const int code = clock.CodeOf(line);
+        Watch_.Line(line, code);
+        if (codes.Has(code) && !held.empty()) {
+            const std::string_view value = TakeHeldLine(held);
+            clock.CodeOfValue(value);
+            if (!WriteRounded(C_, value, places, false, Watch_)) return false;
+        }
+    }
+    return true;
+}
+
+template <class Walk> bool GroupCursor<Walk>::DropEntity() {
+    Span_ = nullptr;
+    const std::string_view first(C_.PendingHead.data(), C_.PendingHead.find("\r\n"));
+    if (Reading::CodeOf(first) == EndCode && !C_.Writer.WriteLine(first)) return false;
+    if constexpr (!Reading::Pairs) {
+        if (Fast()) return C_.Reader.SkipThroughMarkedLine(LineReading::EndLine);
+    }
+    std::string_view line;
+    while (C_.Reader.ReadLine(line)) {
+        const int code = Clock_.CodeOf(line);
+        if (code == BadCode) {
+            C_.StopAtBadCode();
+            return false;
+        }
+        Watch_.Line(line, code);
+        if (C_.Reader.LineIsCut()) {
+            C_.Reader.SkipRestOfLine();
+        } else if (code == EndCode) {
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class Walk> bool GroupCursor<Walk>::Spill(std::string_view line, int code) {
+    // Told first: copying a cut line reads past it.
+    Watch_.Line(line, code);
+    if (!C_.WriteHead() || !CopyLine(line)) return false;
+    C_.PendingHead.clear();
+    return code == EndCode || CopyToEnd();
+}
+
+template <class Walk> Held GroupCursor<Walk>::HoldValue(std::string_view& value) {
+    if (!C_.Reader.ReadLine(value)) return Ended();
+    const int code = Clock_.CodeOfValue(value);
+    if (!C_.AppendToHead(value)) return SpillHeld(value, code);
+    Watch_.Head(C_);
+    return Held::Value;
+}
+
+// One line of the head, read and given its code: held, and the head goes on.
+template <class Walk>
+Held GroupCursor<Walk>::HoldLine(std::string_view line, int code, int wanted,
+                                 std::string_view& value) {
+    if (!C_.AppendToHead(line)) return SpillHeld(line, code);
+    if (code == EndCode) return Held::AtEnd;
+    if (code == wanted) return HoldValue(value);
+    return HoldOneByOne(wanted, value);
+}
+
+template <class Walk> Held GroupCursor<Walk>::HoldOneByOne(int wanted, std::string_view& value) {
+    for (;;) {
+        std::string_view line;
+        if (!C_.Reader.ReadLine(line)) return Ended();
+        const int code = Clock_.CodeOf(line);
+        if (code == BadCode) {
+            C_.StopAtBadCode();
+            return Held::Stopped;
+        }
+        if (!C_.AppendToHead(line)) return SpillHeld(line, code);
+        if (code == EndCode) return Held::AtEnd;
+        if (code == wanted) return HoldValue(value);
+    }
+}
+
+// The head taken straight from the reader's buffer: its lines are only
+// looked at there, and written from there (or dropped) once it is decided
+// what becomes of them. At a line longer than a buffer, the code line 0 or
+// the buffer's end, the lines go on one by one, those seen so far held.
+template <class Walk> Held GroupCursor<Walk>::HoldFromBuffer(int wanted, std::string_view& value) {
+    LineReader& reader = C_.Reader;
+    const char* const start = reader.LineStart();
+    bool bare = false; // a line of the span ends in a bare line feed
+    // The clock in a local while the loop runs, handed back on every way
+    // out: no byte written can be taken to change it.
+    CodeClock<Reading> clock = Clock_;
+    for (;;) {
+        const char* lineStart = reader.LineStart();
+        std::string_view line;
+        bool crLf = true;
+        if (!reader.TakeBufferedLine(line, crLf)) {
+            Clock_ = clock;
+            Hold(start, lineStart);
+            return HoldOneByOne(wanted, value);
+        }
+        bare = bare || !crLf;
+        const int code = clock.CodeOf(line);
+        if (code == BadCode) {
+            C_.StopAtBadCode();
+            return Held::Stopped;
+        }
+        if (line.size() > LineReader::BufferSize || code == EndCode) {
+            Clock_ = clock;
+            Hold(start, lineStart);
+            return HoldLine(line, code, wanted, value);
+        }
+        if (code != wanted) continue;
+        const char* valueStart = reader.LineStart();
+        if (!reader.TakeBufferedLine(value, crLf)) {
+            Clock_ = clock;
+            Hold(start, valueStart);
+            return HoldValue(value);
+        }
+        bare = bare || !crLf;
+        const int valueCode = clock.CodeOfValue(value);
+        Clock_ = clock;
+        if (value.size() > LineReader::BufferSize) {
+            Hold(start, valueStart);
+            return SpillHeld(value, valueCode);
+        }
+        Span_ = start;
+        SpanSize_ = static_cast<std::size_t>(reader.LineStart() - start);
+        SpanBare_ = bare;
+        return Held::Value;
+    }
+}
+
+template <class Walk> void GroupCursor<Walk>::Hold(const char* from, const char* to) {
+    while (from < to) {
+        const auto* nl =
+            static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
+        const bool crLf = LinePosition::EndsInCrLf(from, nl);
+        C_.PendingHead.append(from, static_cast<std::size_t>(nl - from - (crLf ? 1 : 0)));
+        C_.PendingHead.append("\r\n", 2);
+        from = nl + 1;
+    }
+}
+
+} // namespace tarvilo

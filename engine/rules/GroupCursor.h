@@ -1,0 +1,117 @@
+// The one place that knows how a drawing's lines make groups as an entity
+// goes by: which line is a code and which its value (through CodeClock),
+// where a line straddles a refill (through the reader), and which loops
+// take the lines, one by one or block-wise. The entity rules are plain code
+// over its operations.
+#pragma once
+
+#include "engine/rules/EntityContext.h"
+#include "engine/rules/FastBody.h"
+#include "engine/rules/ValueRounding.h"
+#include "engine/rules/Watch.h"
+
+namespace tarvilo {
+
+// How the lines of a head ended up (see GroupCursor::HoldThrough).
+enum class Held {
+    Value,   // the wanted code's value line was read: the head is held up to it
+    AtEnd,   // the entity's code 0 came first: the head is held up to it
+    Copied,  // a line could not be held: the entity went out as it stands
+    Stopped, // the input ended, a write failed, or a bad code line stopped the pass
+};
+
+// Every operation goes through the code line 0 that ends the entity, writes
+// what it keeps, and returns true once it has; false when the input ended
+// or a write failed before that line, or when it had to stop the pass
+// (EntityContext::Stop says why).
+template <class Walk> class GroupCursor {
+    using Reading = typename Walk::Reading;
+
+  public:
+    // Made when the entity's type line (and, for the section's first entity,
+    // the code line 0 before it) is held. `atCode`: the next line is a code
+    // line, as it is after a type line.
+    explicit GroupCursor(EntityContext& context, bool atCode = true)
+        : C_(context), Clock_(atCode), Watch_(context), TypeEnd_(context.PendingHead.size()) {}
+
+    const FixOptions& Options() const { return C_.Options; }
+    FixReport& Report() { return C_.Report; }
+
+    // Holds the lines after the type up to and including the value line of
+    // `code` (left in `value`, valid until the next read), or up to the code
+    // line 0 of an entity without that code.
+    Held HoldThrough(int code, std::string_view& value) {
+        if (Fast()) return HoldFromBuffer(code, value);
+        return HoldOneByOne(code, value);
+    }
+    // Writes the lines held, as they stand.
+    bool WriteHead() {
+        if (!C_.WriteHead()) return false;
+        if (Span_ == nullptr) return true;
+        const bool written = SpanBare_ ? C_.Writer.WriteExpanded(Span_, SpanSize_)
+                                       : C_.Writer.WriteBytes(Span_, SpanSize_);
+        Span_ = nullptr;
+        return written;
+    }
+    // Writes the lines held, the value after each code `codes` holds
+    // rounded to `places`.
+    bool WriteHeadRounding(CodeSet codes, int places);
+    // The rest of the entity as it stands.
+    bool CopyToEnd() {
+        if constexpr (!Reading::Pairs) {
+            if (Fast()) return C_.Reader.CopyThroughMarkedLine(C_.Writer, LineReading::EndLine);
+        }
+        int code = NotACode;
+        return CopyThroughCode([](int k) { return k == EndCode; }, code) && code != BadCode;
+    }
+    // The rest of the entity, the value after each code `codes` holds
+    // rounded to `places`.
+    bool CopyRoundingToEnd(CodeSet codes, int places);
+    // Drops the lines held and the rest of the entity. The section's first
+    // entity brought its code line 0 along; that one stays, so that whatever
+    // follows still has exactly one before it.
+    bool DropEntity();
+    // Writes the head and `line` (whose code is `code`, NotACode for a value
+    // line), which the head could not hold, and the rest as it stands.
+    bool Spill(std::string_view line, int code);
+
+  private:
+    bool Fast() const { return !Walk::Watched && !C_.Plain; }
+    template <class Wanted> bool CopyThroughCode(Wanted wanted, int& code);
+    Held HoldFromBuffer(int wanted, std::string_view& value);
+    Held HoldOneByOne(int wanted, std::string_view& value);
+    Held HoldLine(std::string_view line, int code, int wanted, std::string_view& value);
+    Held HoldValue(std::string_view& value);
+    Held Ended() {
+        Watch_.Head(C_);
+        C_.WriteHead();
+        return Held::Stopped;
+    }
+    Held SpillHeld(std::string_view line, int code) {
+        Watch_.Head(C_);
+        return Spill(line, code) ? Held::Copied : Held::Stopped;
+    }
+    // Writes one line as read, whole even when it is cut.
+    bool CopyLine(std::string_view line) {
+        if (!C_.Reader.LineIsCut()) return C_.Writer.WriteLine(line);
+        return C_.Writer.WriteBytes(line.data(), line.size()) &&
+               C_.Reader.CopyRestOfLine(C_.Writer);
+    }
+    // Appends the whole lines in [from, to) of the reader's buffer to the
+    // held lines, in their held form.
+    void Hold(const char* from, const char* to);
+
+    EntityContext& C_;
+    CodeClock<Reading> Clock_;
+    WatchOf<Walk> Watch_;
+    std::size_t TypeEnd_; // the held lines up to the type's
+    // Held lines still in the reader's buffer, after those in PendingHead,
+    // and whether one of them ends in a bare line feed.
+    const char* Span_ = nullptr;
+    std::size_t SpanSize_ = 0;
+    bool SpanBare_ = false;
+};
+
+} // namespace tarvilo
+
+#include "engine/rules/GroupCursor-inl.h"

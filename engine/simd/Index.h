@@ -1,0 +1,57 @@
+// The scanning stage: a buffer of input looked at 64 bytes at a time, once,
+// before any line of it is taken. Everything after it works on the masks it
+// leaves, one bit per byte, and never looks for a line feed itself.
+//
+// One implementation per instruction set (IndexSse2.cpp, IndexAvx2.cpp) and
+// a portable one; the best the processor runs is chosen once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tarvilo::simd {
+
+inline constexpr std::size_t BlockSize = 64;
+
+// What one 64-byte block holds, bit i for its byte i.
+struct BlockIndex {
+    std::uint64_t Feeds;    // line feeds
+    std::uint64_t Bare;     // line feeds with no CR before them, which gain one
+    std::uint64_t ZeroEnds; // line feeds ending a line in " 0", CR or not: where "  0" may end
+
+    bool operator==(const BlockIndex&) const = default;
+};
+
+// Indexes `size` bytes from `data` into `(size + 63) / 64` blocks. Bytes past
+// `size` count for nothing. Up to 63 bytes past `size`, and the 3 bytes
+// before `data`, must be readable; those before are not trusted, so a line
+// feed among the first 3 bytes is marked in Bare and ZeroEnds alike and must
+// be looked at on its own.
+void IndexBlocks(const char* data, std::size_t size, BlockIndex* out);
+
+// The implementations, for tests that hold them to the portable one.
+void IndexBlocksPortable(const char* data, std::size_t size, BlockIndex* out);
+void IndexBlocksSse2(const char* data, std::size_t size, BlockIndex* out);
+void IndexBlocksAvx2(const char* data, std::size_t size, BlockIndex* out);
+// Whether this build and processor run them.
+bool HasSse2();
+bool HasAvx2();
+
+// Shared by the implementations: the bits of the last block past `size`
+// cleared, and the untrusted start marked.
+inline void FinishIndex(std::size_t size, BlockIndex* out) {
+    const std::size_t blocks = (size + BlockSize - 1) / BlockSize;
+    if (blocks == 0) return;
+    if (const std::size_t tail = size % BlockSize; tail != 0) {
+        const std::uint64_t valid = (std::uint64_t{1} << tail) - 1;
+        BlockIndex& last = out[blocks - 1];
+        last.Feeds &= valid;
+        last.Bare &= valid;
+        last.ZeroEnds &= valid;
+    }
+    const std::uint64_t unsure = out[0].Feeds & 0x7;
+    out[0].Bare |= unsure;
+    out[0].ZeroEnds |= unsure;
+}
+
+} // namespace tarvilo::simd
