@@ -1,9 +1,9 @@
 // Micro-benchmarks of the engine's hot paths: rounding one value, and moving
 // lines through LineReader and LineWriter. Whole-process timings against
 // `cat` are in bench/run; these show where the per-line cost sits.
-#include "DxfGenerator.h"
 #include "engine/DecimalRounding.h"
-#include "engine/LineIO.h"
+#include "engine/io/LineReader.h"
+#include "gen/DxfGenerator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,10 +17,10 @@
 
 namespace {
 
-using tarvilo::bench::DrawingGenerator;
-using tarvilo::bench::DrawingOptions;
-using tarvilo::bench::Rng;
-using tarvilo::bench::StringSink;
+using tarvilo::gen::DrawingGenerator;
+using tarvilo::gen::DrawingOptions;
+using tarvilo::gen::Rng;
+using tarvilo::gen::StringSink;
 
 // Values shaped like the drawings' coordinates, so branch prediction sees the
 // same mix of lengths as in a real pass.

@@ -36,9 +36,7 @@ FixReport ReportOf(std::string_view drawing, const FixOptions& options) {
 }
 
 TEST(ChangeReportTest, CountsAHandCountedDrawing) {
-    FixOptions options;
-    options.FixLines = true;
-    const FixReport r = ReportOf(Counted, options);
+    const FixReport r = ReportOf(Counted, FixOptions{.FixLines = true});
     EXPECT_EQ(r.Polylines, 3u);
     EXPECT_EQ(r.Lines, 1u);
     EXPECT_EQ(r.OtherEntities, 2u);
@@ -62,9 +60,7 @@ TEST(ChangeReportTest, CountsAHandCountedDrawing) {
 
 // What is not corrected is still counted by kind, and nothing else.
 TEST(ChangeReportTest, EntitiesLeftAloneAreCountedButNotTheirValues) {
-    FixOptions options;
-    options.FixPolylines = false;
-    const FixReport r = ReportOf(Counted, options);
+    const FixReport r = ReportOf(Counted, FixOptions{.FixPolylines = false});
     EXPECT_EQ(r.Polylines, 3u);
     EXPECT_EQ(r.Lines, 1u);
     EXPECT_EQ(r.ValuesRounded + r.ValuesExact + r.ClosedRemoved, 0u);
@@ -88,7 +84,7 @@ TEST(ChangeReportTest, UnitsAreReadFromTheHeaderAndNamed) {
         {"  9\n$INSUNITS\n 70\n     5\n  9\n$INSUNITS\n 70\n     1\n", 5, true}, // the first counts
     };
     for (const Case& c : cases) {
-        const FixReport r = ReportOf(c.Header + "ENTITIES\n  0\nENDSEC\n  0\nEOF\n", FixOptions());
+        const FixReport r = ReportOf(test::MarkedSection("", c.Header), FixOptions());
         EXPECT_EQ(r.Units, c.Units) << c.Header;
         EXPECT_EQ(UnitsAreNotMillimetres(r), c.Warn) << c.Header;
     }

@@ -1,10 +1,12 @@
 #include "engine/CorrectionPass.h"
 #include "TestSupport.h"
-#include "engine/LineIO.h"
+#include "engine/io/LineReader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <sys/stat.h>
 #ifndef _WIN32
 #include <fcntl.h>
@@ -21,18 +23,10 @@ using test::ScratchDir;
 using test::WithCrLf;
 using test::WriteFile;
 
-FixOptions NoFixes() {
-    FixOptions options;
-    options.FixPolylines = false;
-    options.FixLines = false;
-    return options;
-}
-
-constexpr std::string_view Drawing = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n"
-                                     "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"
-                                     "  0\nCIRCLE\n  8\n0\n 10\n1.23456\n 40\n5.0\n"
-                                     "  0\nLWPOLYLINE\n 90\n        2\n 70\n     1\n 10\n1.2345\n"
-                                     " 20\n2.3456\n  0\nENDSEC\n  0\nEOF\n";
+const std::string Drawing =
+    test::Section("  0\nCIRCLE\n  8\n0\n 10\n1.23456\n 40\n5.0\n"
+                  "  0\nLWPOLYLINE\n 90\n        2\n 70\n     1\n 10\n1.2345\n 20\n2.3456\n",
+                  test::HeaderSection("  9\n$ACADVER\n  1\nAC1015\n"));
 
 TEST(CorrectionPassTest, OpeningFailuresAreReportedAndNeverHarmTheInput) {
     ScratchDir dir;
@@ -77,14 +71,15 @@ TEST(CorrectionPassTest, OpeningFailuresAreReportedAndNeverHarmTheInput) {
 TEST(CorrectionPassTest, WithFixesOffTheCopyIsTheInputWithCrLfUpToEof) {
     // LF in, CR LF out; trailing bytes after "EOF" are not copied.
     std::string tail = "\n\nstray bytes\n";
-    auto [outcome, output] = RunOn(std::string(Drawing) + tail, NoFixes());
+    const FixOptions noFixes{.FixPolylines = false, .FixLines = false};
+    auto [outcome, output] = RunOn(Drawing + tail, noFixes);
     EXPECT_EQ(outcome, FixOutcome::Completed);
     EXPECT_EQ(output, WithCrLf(Drawing));
 
     // A CR LF input comes out byte for byte; a lone CR stays in its line.
     std::string crlf = WithCrLf(Drawing);
     crlf.insert(crlf.find("AC1015"), "\r");
-    EXPECT_EQ(RunOn(crlf, NoFixes()).Output, crlf);
+    EXPECT_EQ(RunOn(crlf, noFixes).Output, crlf);
 }
 
 TEST(CorrectionPassTest, TheFirstMarkersFoundDecide) {
@@ -127,10 +122,8 @@ TEST(CorrectionPassTest, TheFirstMarkersFoundDecide) {
         {"byte 26 ends the input", std::string("ENTITIES\n  0\nPOINT\n  0\nENDSEC\n\x1a  0\nEOF\n"),
          FixOutcome::Completed, "ENTITIES\n  0\nPOINT\n  0\nENDSEC\n"},
     };
-    FixOptions lines;
-    lines.FixLines = true;
     for (const Case& c : cases) {
-        auto [outcome, output] = RunOn(c.Input, lines);
+        auto [outcome, output] = RunOn(c.Input, FixOptions{.FixLines = true});
         EXPECT_EQ(outcome, c.Outcome) << c.Name;
         EXPECT_EQ(output, WithCrLf(c.Output)) << c.Name;
     }
@@ -196,8 +189,6 @@ TEST(CorrectionPassTest, LinesLongerThanTheBufferPassInPieces) {
     const std::string longText(3 * B + 5, 'h');
     const std::string crAtCut = std::string(B - 1, 'x') + "\r";      // its CR LF straddles the cut
     const std::string dataCrAtCut = std::string(B - 1, 'x') + "\ry"; // a CR of its own there
-    FixOptions all;
-    all.FixLines = true;
     struct Case {
         const char* Name;
         std::string Input; // with CR LF line ends
@@ -235,7 +226,8 @@ TEST(CorrectionPassTest, LinesLongerThanTheBufferPassInPieces) {
     for (const Case& c : cases) {
         ScratchDir dir;
         WriteFile(dir / "in.dxf", c.Input);
-        FixOutcome outcome = RunCorrectionPass(dir / "in.dxf", dir / "out.dxf", all);
+        FixOutcome outcome =
+            RunCorrectionPass(dir / "in.dxf", dir / "out.dxf", FixOptions{.FixLines = true});
         EXPECT_EQ(outcome, c.Outcome) << c.Name;
         if (c.Outcome == FixOutcome::ValueTooLong) {
             EXPECT_FALSE(fs::exists(dir / "out.dxf")) << c.Name;
@@ -256,7 +248,7 @@ TEST(CorrectionPassTest, TheOutputIsReplacedOnlyByAWholeCopy) {
         std::string Input;
         bool Replaced;
     } cases[] = {
-        {"completed", std::string(Drawing), true},
+        {"completed", Drawing, true},
         {"no entity section", "  0\nEOF\n", true},
         {"ends inside the section", "ENTITIES\n  0\nLINE\n", false},
         {"a value too long to be a number",
@@ -357,22 +349,57 @@ TEST(CorrectionPassTest, TheProcesssOwnFilesAreWrittenThroughTheirDescriptors) {
 }
 #endif
 
-TEST(StatusTextTest, EveryOutcomeHasItsOwnText) {
-    struct Case {
+// What each outcome tells the user and leaves behind, written out here so
+// that a changed text or a changed promise fails. Every outcome of the
+// engine's table must have its row.
+TEST(StatusTextTest, EveryOutcomeHasItsOwnTextAndConsequences) {
+    const struct Row {
         FixOutcome Outcome;
+        std::string_view Name;
         std::string_view Text;
-    } cases[] = {
-        {FixOutcome::InputOpenFailed, "Ошибка открытия файла DXF для чтения"},
-        {FixOutcome::OutputOpenFailed, "Ошибка открытия файла DXF для записи"},
-        {FixOutcome::NoEntitiesSection, "В файле нет секции ENTITIES"},
-        {FixOutcome::Completed, "Завершено успешно"},
-        {FixOutcome::UnexpectedEnd, "Файл DXF обрывается до конца секции ENTITIES"},
-        {FixOutcome::OutputWriteFailed, "Ошибка записи в файл DXF"},
-        {FixOutcome::InputReadFailed, "Ошибка чтения файла DXF"},
-        {FixOutcome::ValueTooLong, "Слишком длинное значение координаты в файле DXF"},
+        bool OutputWritten;
+        bool InputReadToEnd;
+    } rows[] = {
+        {FixOutcome::InputOpenFailed, "InputOpenFailed", "Ошибка открытия файла DXF для чтения",
+         false, false},
+        {FixOutcome::OutputOpenFailed, "OutputOpenFailed", "Ошибка открытия файла DXF для записи",
+         false, false},
+        {FixOutcome::NoEntitiesSection, "NoEntitiesSection", "В файле нет секции ENTITIES", true,
+         true},
+        {FixOutcome::Completed, "Completed", "Завершено успешно", true, true},
+        // Read to its end, but a drawing cut short is no copy to send on.
+        {FixOutcome::UnexpectedEnd, "UnexpectedEnd", "Файл DXF обрывается до конца секции ENTITIES",
+         false, true},
+        {FixOutcome::OutputWriteFailed, "OutputWriteFailed", "Ошибка записи в файл DXF", false,
+         false},
+        {FixOutcome::InputReadFailed, "InputReadFailed", "Ошибка чтения файла DXF", false, false},
+        {FixOutcome::ValueTooLong, "ValueTooLong",
+         "Слишком длинное значение координаты в файле DXF", false, false},
+        {FixOutcome::BadGroupCode, "BadGroupCode", "Неверный код группы в файле DXF", false, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(StatusText(c.Outcome), c.Text);
+    FixReport withLine;
+    withLine.BadCodeLine = 7;
+    for (const OutcomeFacts& facts : Outcomes) {
+        SCOPED_TRACE(facts.Name);
+        const Row* row = std::find_if(std::begin(rows), std::end(rows),
+                                      [&](const Row& r) { return r.Outcome == facts.Outcome; });
+        ASSERT_NE(row, std::end(rows)) << "an outcome without its row here";
+        EXPECT_EQ(StatusText(facts.Outcome), row->Text);
+        EXPECT_EQ(OutcomeName(facts.Outcome), row->Name);
+        EXPECT_EQ(OutputWritten(facts.Outcome), row->OutputWritten);
+        EXPECT_EQ(InputReadToEnd(facts.Outcome), row->InputReadToEnd);
+        // Only a bad group code names its line; a report without one keeps
+        // the plain text.
+        EXPECT_EQ(StatusText(facts.Outcome, FixReport{}), row->Text);
+        const std::string named = facts.Outcome == FixOutcome::BadGroupCode
+                                      ? "Неверный код группы в строке 7 файла DXF"
+                                      : std::string(row->Text);
+        EXPECT_EQ(StatusText(facts.Outcome, withLine), named);
+        for (const Row& other : rows) {
+            if (other.Outcome == row->Outcome) continue;
+            EXPECT_NE(StatusText(facts.Outcome), other.Text) << "shared with " << other.Name;
+        }
+    }
 }
 
 TEST(MakeOutputFileNameTest, DropsFourCharactersAndKeepsTheFolder) {

@@ -1,5 +1,5 @@
-#include "engine/EntityRules.h"
 #include "TestSupport.h"
+#include "engine/CorrectionPass.h"
 #include "engine/Exception.h"
 
 #include <gtest/gtest.h>
@@ -9,26 +9,12 @@
 namespace tarvilo {
 namespace {
 
+using test::MarkedSection;
 using test::ReadFile;
 using test::RunOn;
 using test::ScratchDir;
 using test::WithCrLf;
 using test::WriteFile;
-
-// Wraps the lines of an entity section in the smallest drawing around it.
-std::string Section(std::string_view entities) {
-    return "ENTITIES\n" + std::string(entities) + "ENDSEC\n  0\nEOF\n";
-}
-
-FixOptions Options(bool deleteClosed, int polylinePlaces, int linePlaces) {
-    FixOptions options;
-    options.DeleteClosed = deleteClosed;
-    options.FixPolylines = polylinePlaces > 0;
-    options.PolylinePlaces = polylinePlaces;
-    options.FixLines = linePlaces > 0;
-    options.LinePlaces = linePlaces;
-    return options;
-}
 
 TEST(EntityRulesTest, WorkedExample) {
     const std::string input =
@@ -44,7 +30,7 @@ TEST(EntityRulesTest, WorkedExample) {
         " 10\n10.12\n 20\n20.57\n 40\n0.1234\n"
         "  0\nLINE\n  8\n0\n 10\n5.123\n 20\n7.988\n 30\n0.000\n 11\n10.500\n"
         " 21\n0.000\n 31\n0.000\n  0\nENDSEC\n";
-    auto [outcome, output] = RunOn(WithCrLf(input), Options(true, 2, 3));
+    auto [outcome, output] = RunOn(WithCrLf(input), FixOptions{.FixLines = true});
     EXPECT_EQ(outcome, FixOutcome::Completed);
     EXPECT_EQ(output, WithCrLf(expected));
 }
@@ -67,30 +53,29 @@ TEST(EntityRulesTest, OnlyTheExactClosedMarkRemovesAPolyline) {
     for (const Case& c : cases) {
         std::string polyline = "LWPOLYLINE\n 70\n" + c.Flag + "\n 10\n1.23456\n  0\n";
         // As the first entity, and as a later one.
-        std::string first = Section("  0\n" + polyline + "POINT\n  0\n");
-        std::string later = Section(after + polyline + "POINT\n  0\n");
+        std::string first = MarkedSection("  0\n" + polyline + "POINT\n");
+        std::string later = MarkedSection(after + polyline + "POINT\n");
         std::string keptPolyline = "LWPOLYLINE\n 70\n" + c.Flag + "\n 10\n1.23\n  0\n";
         std::string firstExpected =
-            Section(c.Removed ? "  0\nPOINT\n  0\n" : "  0\n" + keptPolyline + "POINT\n  0\n");
+            MarkedSection(c.Removed ? "  0\nPOINT\n" : "  0\n" + keptPolyline + "POINT\n");
         std::string laterExpected =
-            Section(c.Removed ? after + "POINT\n  0\n" : after + keptPolyline + "POINT\n  0\n");
-        EXPECT_EQ(RunOn(first, Options(true, 2, 0)).Output, WithCrLf(firstExpected)) << c.Name;
-        EXPECT_EQ(RunOn(later, Options(true, 2, 0)).Output, WithCrLf(laterExpected)) << c.Name;
+            MarkedSection(c.Removed ? after + "POINT\n" : after + keptPolyline + "POINT\n");
+        EXPECT_EQ(RunOn(first, FixOptions{}).Output, WithCrLf(firstExpected)) << c.Name;
+        EXPECT_EQ(RunOn(later, FixOptions{}).Output, WithCrLf(laterExpected)) << c.Name;
     }
 }
 
 TEST(EntityRulesTest, ClosedPolylinesInARowLeaveExactlyOneZeroBeforeWhatFollows) {
-    std::string closed = "LWPOLYLINE\n 70\n     1\n 10\n1.0\n  0\n";
-    auto [outcome, output] =
-        RunOn(Section("  0\n" + closed + closed + closed), Options(true, 2, 0));
+    std::string closed = "  0\nLWPOLYLINE\n 70\n     1\n 10\n1.0\n";
+    auto [outcome, output] = RunOn(MarkedSection(closed + closed + closed), FixOptions{});
     EXPECT_EQ(outcome, FixOutcome::Completed);
-    EXPECT_EQ(output, WithCrLf(Section("  0\n")));
+    EXPECT_EQ(output, WithCrLf(MarkedSection("")));
 
     // Kept and rounded when removal is off; untouched when polylines are not fixed.
-    std::string one = Section("  0\n" + closed);
-    EXPECT_EQ(RunOn(one, Options(false, 1, 0)).Output,
-              WithCrLf(Section("  0\nLWPOLYLINE\n 70\n     1\n 10\n1.0\n  0\n")));
-    EXPECT_EQ(RunOn(one, Options(true, 0, 0)).Output, WithCrLf(one));
+    std::string one = MarkedSection(closed);
+    EXPECT_EQ(RunOn(one, FixOptions{.DeleteClosed = false, .PolylinePlaces = 1}).Output,
+              WithCrLf(MarkedSection("  0\nLWPOLYLINE\n 70\n     1\n 10\n1.0\n")));
+    EXPECT_EQ(RunOn(one, FixOptions{.FixPolylines = false}).Output, WithCrLf(one));
 }
 
 TEST(EntityRulesTest, RoundsOnlyTheValuesAfterItsCodes) {
@@ -100,43 +85,43 @@ TEST(EntityRulesTest, RoundsOnlyTheValuesAfterItsCodes) {
         std::string Expected;
     } cases[] = {
         {"polyline head is not rounded",
-         "  0\nLWPOLYLINE\n 10\n1.23456\n 43\n0.55555\n 70\n     0\n 10\n1.23456\n  0\n",
-         "  0\nLWPOLYLINE\n 10\n1.23456\n 43\n0.55555\n 70\n     0\n 10\n1.23\n  0\n"},
+         "  0\nLWPOLYLINE\n 10\n1.23456\n 43\n0.55555\n 70\n     0\n 10\n1.23456\n",
+         "  0\nLWPOLYLINE\n 10\n1.23456\n 43\n0.55555\n 70\n     0\n 10\n1.23\n"},
         {"polyline codes",
          "  0\nLWPOLYLINE\n 70\n     0\n 43\n0.555\n 40\n0.555\n 41\n0.555\n"
-         " 42\n0.555\n 30\n0.555\n 11\n0.555\n 20\n-0.555\n  0\n",
+         " 42\n0.555\n 30\n0.555\n 11\n0.555\n 20\n-0.555\n",
          "  0\nLWPOLYLINE\n 70\n     0\n 43\n0.56\n 40\n0.555\n 41\n0.555\n"
-         " 42\n0.555\n 30\n0.555\n 11\n0.555\n 20\n-0.56\n  0\n"},
+         " 42\n0.555\n 30\n0.555\n 11\n0.555\n 20\n-0.56\n"},
         {"line codes",
          "  0\nLINE\n 10\n1.0005\n 20\n1.0005\n 30\n1.0005\n 11\n1.0005\n 21\n1.0005\n"
-         " 31\n1.0005\n 40\n1.0005\n 43\n1.0005\n  0\n",
+         " 31\n1.0005\n 40\n1.0005\n 43\n1.0005\n",
          "  0\nLINE\n 10\n1.001\n 20\n1.001\n 30\n1.001\n 11\n1.001\n 21\n1.001\n"
-         " 31\n1.001\n 40\n1.0005\n 43\n1.0005\n  0\n"},
-        {"codes in other forms", "  0\nLINE\n10\n1.0005\n 10 \n1.0005\n  10\n1.0005\n  0\n",
-         "  0\nLINE\n10\n1.0005\n 10 \n1.0005\n  10\n1.0005\n  0\n"},
-        {"a code as value is rounded, not read as a code", "  0\nLINE\n 10\n 20\n1.0005\n  0\n",
-         "  0\nLINE\n 10\n 20.000\n1.0005\n  0\n"},
-        {"a layer named like a code", "  0\nLINE\n  8\n 10\n1.0005\n  0\n",
-         "  0\nLINE\n  8\n 10\n1.001\n  0\n"},
-        {"a value '  0' ends the entity", "  0\nLINE\n 10\n  0\nLINE\n 10\n1.0005\n  0\n",
-         "  0\nLINE\n 10\n  0.000\nLINE\n 10\n1.001\n  0\n"},
+         " 31\n1.001\n 40\n1.0005\n 43\n1.0005\n"},
+        {"codes in other forms", "  0\nLINE\n10\n1.0005\n 10 \n1.0005\n  10\n1.0005\n",
+         "  0\nLINE\n10\n1.0005\n 10 \n1.0005\n  10\n1.0005\n"},
+        {"a code as value is rounded, not read as a code", "  0\nLINE\n 10\n 20\n1.0005\n",
+         "  0\nLINE\n 10\n 20.000\n1.0005\n"},
+        {"a layer named like a code", "  0\nLINE\n  8\n 10\n1.0005\n",
+         "  0\nLINE\n  8\n 10\n1.001\n"},
+        {"a value '  0' ends the entity", "  0\nLINE\n 10\n  0\nLINE\n 10\n1.0005\n",
+         "  0\nLINE\n 10\n  0.000\nLINE\n 10\n1.001\n"},
         // DXF makes the flag optional: a polyline without one is open, ends
         // at its own "  0" and is rounded like any other.
         {"polyline with no 70 ends at its own '  0'",
-         "  0\nLWPOLYLINE\n 10\n1.23456\n 20\n  0\nLINE\n 70\n     0\n 10\n1.23456\n  0\n",
-         "  0\nLWPOLYLINE\n 10\n1.23\n 20\n  0.00\nLINE\n 70\n     0\n 10\n1.235\n  0\n"},
+         "  0\nLWPOLYLINE\n 10\n1.23456\n 20\n  0\nLINE\n 70\n     0\n 10\n1.23456\n",
+         "  0\nLWPOLYLINE\n 10\n1.23\n 20\n  0.00\nLINE\n 70\n     0\n 10\n1.235\n"},
         {"nor swallows the entities that follow it",
          "  0\nLWPOLYLINE\n 10\n1.0\n  0\nLINE\n 10\n2.0\n  0\nTEXT\n  1\nabc\n"
-         "  0\nLWPOLYLINE\n 70\n     1\n 10\n3.0\n  0\n",
-         "  0\nLWPOLYLINE\n 10\n1.00\n  0\nLINE\n 10\n2.000\n  0\nTEXT\n  1\nabc\n  0\n"},
+         "  0\nLWPOLYLINE\n 70\n     1\n 10\n3.0\n",
+         "  0\nLWPOLYLINE\n 10\n1.00\n  0\nLINE\n 10\n2.000\n  0\nTEXT\n  1\nabc\n"},
         {"and never takes a later entity's closed flag for its own",
-         "  0\nPOINT\n  0\nLWPOLYLINE\n  0\nLINE\n 70\n     1\n 10\n1.0\n  0\nPOINT\n  0\n",
-         "  0\nPOINT\n  0\nLWPOLYLINE\n  0\nLINE\n 70\n     1\n 10\n1.000\n  0\nPOINT\n  0\n"},
+         "  0\nPOINT\n  0\nLWPOLYLINE\n  0\nLINE\n 70\n     1\n 10\n1.0\n  0\nPOINT\n",
+         "  0\nPOINT\n  0\nLWPOLYLINE\n  0\nLINE\n 70\n     1\n 10\n1.000\n  0\nPOINT\n"},
     };
     for (const Case& c : cases) {
-        auto [outcome, output] = RunOn(Section(c.Input), Options(true, 2, 3));
+        auto [outcome, output] = RunOn(MarkedSection(c.Input), FixOptions{.FixLines = true});
         EXPECT_EQ(outcome, FixOutcome::Completed) << c.Name;
-        EXPECT_EQ(output, WithCrLf(Section(c.Expected))) << c.Name;
+        EXPECT_EQ(output, WithCrLf(MarkedSection(c.Expected))) << c.Name;
     }
 }
 
@@ -144,9 +129,9 @@ TEST(EntityRulesTest, RoundsOnlyTheValuesAfterItsCodes) {
 // output of that name stays as it was.
 TEST(EntityRulesTest, ANonNumberStopsThePassAndLeavesNoPartialCopy) {
     ScratchDir dir;
-    std::string input = WithCrLf(Section("  0\nLINE\n 10\n1.5\n 20\n1.2.3\n  0\n"));
+    std::string input = WithCrLf(MarkedSection("  0\nLINE\n 10\n1.5\n 20\n1.2.3\n"));
     WriteFile(dir.Path("in.dxf"), input);
-    FixOptions options = Options(true, 2, 1);
+    const FixOptions options{.FixLines = true, .LinePlaces = 1};
     for (bool olderOutput : {false, true}) {
         if (olderOutput) WriteFile(dir.Path("out.dxf"), "older copy");
         try {

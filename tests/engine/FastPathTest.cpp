@@ -4,10 +4,10 @@
 // real drawings, generated ones in every form, and drawings made to put
 // line ends, "  0" lines and bare line feeds on every edge of a block.
 #include "TestSupport.h"
-#include "bench/DxfGenerator.h"
 #include "engine/CorrectionPass.h"
 #include "engine/Exception.h"
-#include "engine/LineIO.h"
+#include "engine/io/LineReader.h"
+#include "gen/DxfGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -46,29 +46,22 @@ PassRun RunWith(bool plain, const std::string& input, const std::string& output,
     return run;
 }
 
-std::vector<FixOptions> OptionSets() {
-    std::vector<FixOptions> sets(4);
-    sets[0].FixLines = true; // every fix on, the window's places
-    sets[1].FixPolylines = false;
-    sets[2].PolylinePlaces = 1;
-    sets[2].FixLines = true;
-    sets[2].LinePlaces = 1;
-    sets[2].DeleteClosed = false;
-    sets[3].PolylinePlaces = 3;
-    sets[3].FixLines = true;
-    sets[3].LinePlaces = 2;
-    return sets;
-}
+const FixOptions OptionSets[] = {
+    {.FixLines = true}, // every fix on, the window's places
+    {.FixPolylines = false},
+    {.DeleteClosed = false, .PolylinePlaces = 1, .FixLines = true, .LinePlaces = 1},
+    {.PolylinePlaces = 3, .FixLines = true, .LinePlaces = 2},
+};
 
 std::string Generated(std::uint64_t bytes, bool crLf, bool bareCodes, std::uint64_t seed) {
     std::string text;
-    bench::StringSink sink(text);
-    bench::DrawingOptions options;
+    gen::StringSink sink(text);
+    gen::DrawingOptions options;
     options.TargetBytes = bytes;
     options.CrLf = crLf;
     options.BareCodes = bareCodes;
     options.Seed = seed;
-    bench::DrawingGenerator(options, sink).Run();
+    gen::DrawingGenerator(options, sink).Run();
     return text;
 }
 
@@ -77,7 +70,7 @@ std::string Generated(std::uint64_t bytes, bool crLf, bool bareCodes, std::uint6
 // their own, so that line ends, "  0" lines and bare line feeds fall on every
 // offset of a block and across the buffers.
 std::string Ragged(std::uint64_t seed) {
-    bench::Rng rng(seed);
+    gen::Rng rng(seed);
     std::string text = "  0\nSECTION\n  2\nENTITIES\n";
     auto end = [&] {
         switch (rng.Next() % 6) {
@@ -141,8 +134,7 @@ TEST(FastPathTest, ALineFeedAtTheStartOfABufferIsJudgedByItsOwnLine) {
     text += "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
     ScratchDir dir;
     WriteFile(dir / "in.dxf", text);
-    FixOptions off;
-    off.FixPolylines = false;
+    const FixOptions off{.FixPolylines = false};
     const PassRun fast = RunWith(false, dir / "in.dxf", dir / "fast.dxf", off);
     const PassRun plain = RunWith(true, dir / "in.dxf", dir / "plain.dxf", off);
     EXPECT_EQ(fast.Outcome, FixOutcome::Completed);
@@ -173,7 +165,7 @@ TEST(FastPathTest, AgreesWithThePlainPassByteForByte) {
             inputs.emplace_back(entry.path().filename().string(), entry.path().string());
     ASSERT_GT(inputs.size(), made) << "the corpus folder holds no drawing";
     for (const auto& [name, path] : inputs) {
-        for (const FixOptions& options : OptionSets()) {
+        for (const FixOptions& options : OptionSets) {
             SCOPED_TRACE(name + ": polylines " + std::to_string(options.FixPolylines) + "/" +
                          std::to_string(options.PolylinePlaces) + ", lines " +
                          std::to_string(options.FixLines) + "/" +

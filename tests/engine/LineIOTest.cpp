@@ -1,4 +1,4 @@
-#include "engine/LineIO.h"
+#include "engine/io/LineReader.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -13,10 +13,9 @@ using test::Pass;
 using test::RunPass;
 using test::WithCrLf;
 
+// A drawing in millimetres around `entities`.
 std::string Drawing(std::string_view entities) {
-    return "  0\nSECTION\n  2\nHEADER\n  9\n$INSUNITS\n 70\n     4\n  0\nENDSEC\n"
-           "  0\nSECTION\n  2\nENTITIES\n" +
-           std::string(entities) + "  0\nENDSEC\n  0\nEOF\n";
+    return test::Section(entities, test::HeaderSection("  9\n$INSUNITS\n 70\n     4\n"));
 }
 
 TEST(PairReadingTest, BothFormsOfADrawingGetTheSameCorrections) {
@@ -38,13 +37,12 @@ TEST(PairReadingTest, BothFormsOfADrawingGetTheSameCorrections) {
         {"exponents, whole numbers and carries",
          Drawing("  0\nLINE\n 10\n1.5E+02\n 20\n7\n 30\n-0.9999\n 11\n99.9996\n")},
         {"an empty section", Drawing("")},
-        {"no entity section", "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n"},
+        {"no entity section", test::HeaderSection("") + "  0\nEOF\n"},
         {"ends inside an entity",
          "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n1.23456\n 20\n2.5\n"},
         {"a value that is no number", Drawing("  0\nLINE\n 10\n1.5\n 20\n1.2x\n")},
     };
-    FixOptions options;
-    options.FixLines = true;
+    const FixOptions options{.FixLines = true};
     for (const Case& c : cases) {
         const std::string bare = BareCodes(c.Input);
         for (bool crLf : {false, true}) {
@@ -74,8 +72,7 @@ TEST(PairReadingTest, BothFormsOfADrawingGetTheSameCorrections) {
 // What only the pair reading can tell: a value is never a code, whatever it
 // reads, and a code line must be an integer.
 TEST(PairReadingTest, AValueIsNeverACodeAndACodeMustBeAnInteger) {
-    FixOptions options;
-    options.FixLines = true;
+    const FixOptions options{.FixLines = true};
     struct Case {
         const char* Name;
         std::string Entities;
@@ -146,8 +143,7 @@ TEST(PairReadingTest, TheLineBeforeTheFirstSectionDecides) {
 TEST(PairReadingTest, AByteOrderMarkAtTheStartIsSetAsideAndKept) {
     const std::string mark = "\xEF\xBB\xBF";
     const std::string drawing = Drawing("  0\nLINE\n 10\n1.23456\n");
-    FixOptions lines;
-    lines.FixLines = true;
+    const FixOptions lines{.FixLines = true};
     const std::string corrected = RunPass(drawing, lines).Output;
     ASSERT_NE(corrected.find("\r\n1.235\r\n"), std::string::npos);
     const struct {

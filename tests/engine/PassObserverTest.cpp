@@ -14,6 +14,7 @@ using test::Ending;
 using test::Pass;
 using test::RunCatching;
 using test::RunPass;
+using test::Section;
 
 // Writes down what it is told, one line a call.
 class Recorder final : public PassObserver {
@@ -44,24 +45,10 @@ class Recorder final : public PassObserver {
     bool Open_ = false;
 };
 
-std::string Section(std::string_view entities) {
-    return "  0\nSECTION\n  2\nENTITIES\n" + std::string(entities) + "  0\nENDSEC\n  0\nEOF\n";
-}
-
 // Everything a report holds, as one text to compare.
 std::string Counted(const FixReport& r) {
     return SummaryText(r) + " | " + r.LargestChange + " | " + std::to_string(r.Units) + " | " +
            std::to_string(r.BadCodeLine) + " | " + std::to_string(r.PolylinesWithoutFlag);
-}
-
-FixOptions Options(bool fixPolylines, int polylinePlaces, bool fixLines, bool deleteClosed) {
-    FixOptions options;
-    options.FixPolylines = fixPolylines;
-    options.PolylinePlaces = polylinePlaces;
-    options.FixLines = fixLines;
-    options.LinePlaces = 3;
-    options.DeleteClosed = deleteClosed;
-    return options;
 }
 
 TEST(PassObserverTest, TheCopyIsTheSameByteForByteWhenWatched) {
@@ -102,13 +89,13 @@ TEST(PassObserverTest, TheCopyIsTheSameByteForByteWhenWatched) {
          Section("  0\nLWPOLYLINE\n 70\n     0\n 10\n" + longValue + "\n")},
         {"a head too long to hold", Section(longHead)},
         {"a value that is no number", Section("  0\nLINE\n 10\n1.5\n 20\n1.2x\n")},
-        {"no entity section", "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n"},
+        {"no entity section", test::HeaderSection("") + "  0\nEOF\n"},
     };
     const FixOptions choices[] = {
-        Options(true, 2, false, true), // the window's defaults
-        Options(true, 1, true, true),
-        Options(true, 3, true, false),
-        Options(false, 2, false, true),
+        FixOptions{}, // the window's defaults
+        FixOptions{.PolylinePlaces = 1, .FixLines = true},
+        FixOptions{.DeleteClosed = false, .PolylinePlaces = 3, .FixLines = true},
+        FixOptions{.FixPolylines = false},
     };
     for (const Case& c : cases) {
         for (const std::string& input : {c.Input, BareCodes(c.Input)}) {

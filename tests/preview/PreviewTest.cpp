@@ -15,21 +15,8 @@ namespace {
 using test::BareCodes;
 using test::ReadSvg;
 using test::RunPass;
+using test::Section;
 using test::SvgFacts;
-
-std::string Section(std::string_view entities) {
-    return "  0\nSECTION\n  2\nENTITIES\n" + std::string(entities) + "  0\nENDSEC\n  0\nEOF\n";
-}
-
-FixOptions Options(int polylinePlaces, int linePlaces, bool deleteClosed) {
-    FixOptions options;
-    options.FixPolylines = polylinePlaces != 0;
-    options.PolylinePlaces = polylinePlaces != 0 ? polylinePlaces : 2;
-    options.FixLines = linePlaces != 0;
-    options.LinePlaces = linePlaces != 0 ? linePlaces : 3;
-    options.DeleteClosed = deleteClosed;
-    return options;
-}
 
 struct Picture {
     test::Pass Pass;
@@ -71,8 +58,9 @@ TEST(PreviewTest, TheShapesAndRingsAreTheReportsCounts) {
     } cases[] = {
         // The polyline's vertex moves by (0.0034, 0.0022), the line's start
         // by (0.0004, 0.00035): both past 0.001 and 0.0001.
-        {"the worked example", WorkedExample, Options(2, 3, true), 2},
-        {"nothing rounded, closed ones kept", WorkedExample, Options(0, 0, false), 0},
+        {"the worked example", WorkedExample, FixOptions{.FixLines = true}, 2},
+        {"nothing rounded, closed ones kept", WorkedExample,
+         FixOptions{.DeleteClosed = false, .FixPolylines = false}, 0},
         // At 0.001 a ring needs more than 0.0001: 0.0001 along one axis and
         // (0.00006, 0.00008) are exactly that; (0.00006, 0.000081),
         // 0.00011 and 1.5E-04 to 0.000 are more; 1.99996 up to 2 is less.
@@ -80,20 +68,20 @@ TEST(PreviewTest, TheShapesAndRingsAreTheReportsCounts) {
          Section("  0\nLWPOLYLINE\n 70\n     0\n 10\n1.0001\n 20\n2.0\n 10\n1.00006\n"
                  " 20\n2.00008\n 10\n1.00006\n 20\n2.000081\n 10\n1.00011\n 20\n5.0\n"
                  " 10\n1.99996\n 20\n5.0\n 10\n1.5E-04\n 20\n0\n"),
-         Options(3, 0, true), 3},
+         FixOptions{.PolylinePlaces = 3}, 3},
         // Lines at 0.1 move both ends by 0.04; the polylines are not
         // rounded, so the closed one stays.
         {"lines alone, at one place",
          Section("  0\nLINE\n 10\n0.04\n 20\n0.0\n 11\n1.06\n 21\n2.0\n"
                  "  0\nLWPOLYLINE\n 70\n     1\n 10\n0.04\n 20\n0.04\n 10\n3.0\n 20\n0.0\n"),
-         Options(0, 1, true), 2},
+         FixOptions{.FixPolylines = false, .FixLines = true, .LinePlaces = 1}, 2},
         // A polyline without a flag, bulges, and one in a mirrored plane.
         {"arcs, no flag, another plane",
          Section("  0\nLWPOLYLINE\n 10\n0.123\n 20\n0.0\n 42\n1.0\n 10\n2.0\n 20\n0.0\n"
                  "  0\nLWPOLYLINE\n 70\n     0\n 10\n5.0\n 20\n1.006\n 10\n6.0\n 20\n1.0\n"
                  "210\n0.0\n220\n0.0\n230\n-1.0\n  0\nLWPOLYLINE\n 70\n     1\n 10\n0.0\n"
                  " 20\n0.0\n 42\n-0.5\n 10\n1.0\n 20\n0.0\n"),
-         Options(2, 0, true), 2},
+         FixOptions{}, 2},
     };
     for (const Case& c : cases) {
         for (const std::string& input : {c.Input, BareCodes(c.Input)}) {
@@ -125,7 +113,7 @@ TEST(PreviewTest, FitsTheExtentOfNegativeCoordinates) {
                 // Its plane is seen from below: X 10 and 12 are -10 and -12.
                 "  0\nLWPOLYLINE\n 70\n     0\n 10\n10.0\n 20\n-20.0\n 10\n12.0\n 20\n-20.0\n"
                 "210\n0.0\n220\n0.0\n230\n-1.0\n");
-    Picture picture = Draw(input, Options(0, 0, true));
+    Picture picture = Draw(input, FixOptions{.FixPolylines = false});
     ASSERT_EQ(picture.Read.Error, "");
     EXPECT_DOUBLE_EQ(picture.Bounds.MinX, -120.5);
     EXPECT_DOUBLE_EQ(picture.Bounds.MaxX, -10.0);
@@ -158,7 +146,7 @@ TEST(PreviewTest, ALargeDrawingIsDrawnUpToTheVertexLimit) {
         entities += " 10\n" + std::to_string(i) + ".0\n 20\n9.0\n";
     entities += "  0\nLINE\n 10\n1.0\n  0\nLINE\n 10\n2.0\n";
 
-    Picture picture = Draw(Section(entities), Options(2, 0, false), 10);
+    Picture picture = Draw(Section(entities), FixOptions{.DeleteClosed = false}, 10);
     ASSERT_EQ(picture.Read.Error, "");
     EXPECT_EQ(picture.Vertices, 10u);
     EXPECT_FALSE(picture.Tally.Complete);
@@ -178,11 +166,11 @@ TEST(PreviewTest, ALargeDrawingIsDrawnUpToTheVertexLimit) {
 // drawn; names of any bytes still make a well-formed file.
 TEST(PreviewTest, TheCaptionTellsTheSummaryUnitsAndWhatIsNotDrawn) {
     const std::string input =
-        "  0\nSECTION\n  2\nHEADER\n  9\n$INSUNITS\n 70\n     1\n  0\nENDSEC\n" +
         Section("  0\nCIRCLE\n 40\n1.0\n  0\nCIRCLE\n 40\n2.0\n  0\nODD\xfe<&\n"
                 "  0\nLINE\n 10\nabc\n  0\nLWPOLYLINE\n 70\n     0\n 10\n1.0\n 20\nx\n"
-                " 10\n2.0\n 20\n2.0\n");
-    Picture picture = Draw(input, Options(0, 0, true), preview::DefaultVertexLimit,
+                " 10\n2.0\n 20\n2.0\n",
+                test::HeaderSection("  9\n$INSUNITS\n 70\n     1\n"));
+    Picture picture = Draw(input, FixOptions{.FixPolylines = false}, preview::DefaultVertexLimit,
                            "a&b<c>\"\x01\xff\xed\xa0\x80\xef\xbf\xbe.dxf → plan_fix.dxf");
     ASSERT_EQ(picture.Read.Error, "") << picture.Svg;
     std::string caption = picture.Read.Caption;

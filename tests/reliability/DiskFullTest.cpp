@@ -26,9 +26,6 @@ std::string Header(std::size_t bytes) {
     return text + "  0\nENDSEC\n";
 }
 
-const std::string EntitiesStart = "  0\nSECTION\n  2\nENTITIES\n";
-const std::string Tail = "  0\nENDSEC\n  0\nEOF\n";
-
 // One LWPOLYLINE with `vertices` vertices whose values all need rounding.
 std::string LongPolyline(int vertices) {
     std::string text =
@@ -52,13 +49,6 @@ std::string ManyLines(int count) {
         text += "  0\nLINE\n  8\n0\n 10\n" + std::to_string(k) +
                 ".4444\n 20\n0.5\n 30\n0.0\n 11\n1.0005\n 21\n2.675\n 31\n0.0\n";
     return text;
-}
-
-FixOptions Options(bool polylines, bool lines) {
-    FixOptions o;
-    o.FixPolylines = polylines;
-    o.FixLines = lines;
-    return o;
 }
 
 struct Case {
@@ -92,19 +82,19 @@ TEST_F(DiskFull, EveryFailedWriteIsReportedAndNothingPassesForAFinishedCopy) {
     // sized to make the first write that cannot fit fall where its name says.
     const Case cases[] = {
         {"header copy, in a drawing without entities", Header(1 << 20) + "  0\nEOF\n",
-         Options(true, true)},
-        {"header copy, before the entity section",
-         Header(1 << 20) + EntitiesStart + ManyLines(3) + Tail, Options(true, true)},
-        {"a LWPOLYLINE being rounded", Header(1000) + EntitiesStart + LongPolyline(60000) + Tail,
-         Options(true, false)},
-        {"a LWPOLYLINE copied unchanged", Header(1000) + EntitiesStart + LongPolyline(60000) + Tail,
-         Options(false, false)},
-        {"the head of a LWPOLYLINE",
-         Header(1000) + EntitiesStart + PolylineWithLongHead(20000) + Tail, Options(true, false)},
-        {"LINE entities being rounded", Header(1000) + EntitiesStart + ManyLines(20000) + Tail,
-         Options(false, true)},
-        {"the flush at closing", Header(100 * 1024) + EntitiesStart + ManyLines(5) + Tail,
-         Options(true, true)},
+         FixOptions{.FixPolylines = true, .FixLines = true}},
+        {"header copy, before the entity section", Section(ManyLines(3), Header(1 << 20)),
+         FixOptions{.FixPolylines = true, .FixLines = true}},
+        {"a LWPOLYLINE being rounded", Section(LongPolyline(60000), Header(1000)),
+         FixOptions{.FixPolylines = true, .FixLines = false}},
+        {"a LWPOLYLINE copied unchanged", Section(LongPolyline(60000), Header(1000)),
+         FixOptions{.FixPolylines = false, .FixLines = false}},
+        {"the head of a LWPOLYLINE", Section(PolylineWithLongHead(20000), Header(1000)),
+         FixOptions{.FixPolylines = true, .FixLines = false}},
+        {"LINE entities being rounded", Section(ManyLines(20000), Header(1000)),
+         FixOptions{.FixPolylines = false, .FixLines = true}},
+        {"the flush at closing", Section(ManyLines(5), Header(100 * 1024)),
+         FixOptions{.FixPolylines = true, .FixLines = true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Where);
@@ -139,16 +129,16 @@ TEST_F(DiskFull, EveryFailedWriteIsReportedAndNothingPassesForAFinishedCopy) {
 TEST(FullDevice, AFailedFinalFlushIsReported) {
     if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full here";
     ScratchDir dir;
-    WriteFile(dir / "a.dxf", EntitiesStart + ManyLines(1) + Tail);
+    WriteFile(dir / "a.dxf", Section(ManyLines(1)));
     const FileSnapshot before = FileSnapshot::Take(dir / "a.dxf");
-    EXPECT_EQ(RunCorrectionPass(dir / "a.dxf", "/dev/full", Options(true, true)),
+    EXPECT_EQ(RunCorrectionPass(dir / "a.dxf", "/dev/full", FixOptions{.FixLines = true}),
               FixOutcome::OutputWriteFailed);
     EXPECT_TRUE(FileSnapshot::Take(dir / "a.dxf") == before) << "the input changed";
 }
 
 TEST_F(DiskFull, TheCommandLineToolReportsItAndFails) {
     const std::string input = Scratch_ / "drawing.dxf";
-    WriteFile(input, Header(100 * 1024) + EntitiesStart + ManyLines(5) + Tail);
+    WriteFile(input, Section(ManyLines(5), Header(100 * 1024)));
     const FileSnapshot before = FileSnapshot::Take(input);
 
     const ProcessResult run = RunCli({"--lines", "3", "-o", Disk_ + "/out.dxf", input});

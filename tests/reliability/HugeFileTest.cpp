@@ -18,17 +18,11 @@ constexpr std::uint64_t FourGiB = 1ULL << 32;
 constexpr std::uint64_t TargetInputBytes = FourGiB + (FourGiB >> 3); // 4.5 GiB
 constexpr std::size_t Chunk = 8 << 20;
 
-const char* const Header = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n"
-                           "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
-const char* const Tail = "  0\nENDSEC\n  0\nEOF\n";
+// Everything before the first entity, and after the last.
+const std::string Header =
+    HeaderSection("  9\n$ACADVER\n  1\nAC1015\n") + std::string(SectionStart);
+constexpr std::string_view Tail = SectionEnd;
 const char* const AfterEof = "left over after the end\n";
-
-void AppendCrLf(std::string& out, std::string_view lfText) {
-    for (char c : lfText) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-}
 
 // Block k of the entity section in `in`, and what the tool run with
 // "--polylines 2 --lines 3 --delete-closed" makes of it in `out`. Every
@@ -42,20 +36,20 @@ void AppendBlock(std::uint64_t k, std::string& in, std::string& out) {
     case 0:
         in += "  0\nLINE\n  8\n0\n 10\n" + n + ".12345\n 20\n-" + m +
               ".5\n 30\n0.0\n 11\n1.0005\n 21\n2.675\n 31\n-0.04\n";
-        AppendCrLf(out, "  0\nLINE\n  8\n0\n 10\n" + n + ".123\n 20\n-" + m +
-                            ".500\n 30\n0.000\n 11\n1.001\n 21\n2.675\n 31\n-0.040\n");
+        out += WithCrLf("  0\nLINE\n  8\n0\n 10\n" + n + ".123\n 20\n-" + m +
+                        ".500\n 30\n0.000\n 11\n1.001\n 21\n2.675\n 31\n-0.040\n");
         break;
     case 1:
         in += "  0\nLWPOLYLINE\n  8\n0\n 90\n        2\n 70\n     0\n 43\n0.005\n 10\n" + n +
               ".125\n 20\n0.5\n 10\n3.14159\n 20\n-2.005\n";
-        AppendCrLf(out, "  0\nLWPOLYLINE\n  8\n0\n 90\n        2\n 70\n     0\n 43\n0.01\n 10\n" +
-                            n + ".13\n 20\n0.50\n 10\n3.14\n 20\n-2.01\n");
+        out += WithCrLf("  0\nLWPOLYLINE\n  8\n0\n 90\n        2\n 70\n     0\n 43\n0.01\n 10\n" +
+                        n + ".13\n 20\n0.50\n 10\n3.14\n 20\n-2.01\n");
         break;
     case 2: {
         const std::string circle =
             "  0\nCIRCLE\n  8\n0\n 10\n" + n + ".12345\n 20\n1.5\n 40\n2.25\n";
         in += circle;
-        AppendCrLf(out, circle);
+        out += WithCrLf(circle);
         break;
     }
     default:
@@ -86,8 +80,8 @@ std::uint64_t WriteDrawing(const std::string& path, std::uint64_t& blocks,
     written += std::fwrite(in.data(), 1, in.size(), f);
     if (std::fclose(f) != 0) return 0;
     std::string frame;
-    AppendCrLf(frame, Header);
-    AppendCrLf(frame, Tail);
+    frame += WithCrLf(Header);
+    frame += WithCrLf(Tail);
     expectedOutputBytes += frame.size();
     return written;
 }
@@ -120,7 +114,7 @@ TEST(HugeFile, ADrawingPastFourGiBIsCorrectedWhole) {
     FILE* f = std::fopen(output.c_str(), "rb");
     ASSERT_NE(f, nullptr);
     std::string expected, actual(Chunk * 2, '\0'), unused;
-    AppendCrLf(expected, Header);
+    expected += WithCrLf(Header);
     std::uint64_t offset = 0;
     bool same = true;
     auto compare = [&] {
@@ -138,7 +132,7 @@ TEST(HugeFile, ADrawingPastFourGiBIsCorrectedWhole) {
         if (expected.size() >= Chunk) compare();
     }
     if (same) {
-        AppendCrLf(expected, Tail);
+        expected += WithCrLf(Tail);
         compare();
     }
     EXPECT_EQ(std::fgetc(f), EOF) << "the output goes on after its EOF line";

@@ -15,16 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string Drawing = "  0\nSECTION\n  2\nENTITIES\n"
-                            "  0\nLWPOLYLINE\n 90\n        1\n 70\n     1\n 10\n1.25\n 20\n2.5\n"
-                            "  0\nLINE\n 10\n1.23456\n 20\n2.5\n 11\n3.0\n 21\n4.0\n"
-                            "  0\nENDSEC\n  0\nEOF\n";
-
-FixOptions AllFixes() {
-    FixOptions o;
-    o.FixLines = true;
-    return o;
-}
+const std::string Drawing =
+    Section("  0\nLWPOLYLINE\n 90\n        1\n 70\n     1\n 10\n1.25\n 20\n2.5\n"
+            "  0\nLINE\n 10\n1.23456\n 20\n2.5\n 11\n3.0\n 21\n4.0\n");
 
 TEST(InputIntegrity, NoOutcomeTouchesTheInput) {
     struct Case {
@@ -35,8 +28,8 @@ TEST(InputIntegrity, NoOutcomeTouchesTheInput) {
     };
     const Case cases[] = {
         {"completed", Drawing, FixOutcome::Completed, false},
-        {"no entity section", "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n",
-         FixOutcome::NoEntitiesSection, false},
+        {"no entity section", HeaderSection("") + "  0\nEOF\n", FixOutcome::NoEntitiesSection,
+         false},
         {"ends inside an entity", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n1.5\n",
          FixOutcome::UnexpectedEnd, false},
         {"a value that is not a number", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n1.2.3\n",
@@ -48,10 +41,13 @@ TEST(InputIntegrity, NoOutcomeTouchesTheInput) {
         WriteFile(dir / "a.dxf", c.Drawing);
         const FileSnapshot before = FileSnapshot::Take(dir / "a.dxf");
         if (c.ConversionError) {
-            EXPECT_THROW(RunCorrectionPass(dir / "a.dxf", dir / "a_fix.dxf", AllFixes()),
-                         EConvertError);
+            EXPECT_THROW(
+                RunCorrectionPass(dir / "a.dxf", dir / "a_fix.dxf", FixOptions{.FixLines = true}),
+                EConvertError);
         } else {
-            EXPECT_EQ(RunCorrectionPass(dir / "a.dxf", dir / "a_fix.dxf", AllFixes()), c.Expected);
+            EXPECT_EQ(
+                RunCorrectionPass(dir / "a.dxf", dir / "a_fix.dxf", FixOptions{.FixLines = true}),
+                c.Expected);
         }
         EXPECT_TRUE(FileSnapshot::Take(dir / "a.dxf") == before);
     }
@@ -99,7 +95,7 @@ TEST(InputIntegrity, AnOutputPathThatReachesTheInputIsRefused) {
         const std::string output = c.MakeOutput(dir);
         const FileSnapshot before = FileSnapshot::Take(dir / "a.dxf");
 
-        EXPECT_EQ(RunCorrectionPass(dir / "a.dxf", output, AllFixes()),
+        EXPECT_EQ(RunCorrectionPass(dir / "a.dxf", output, FixOptions{.FixLines = true}),
                   FixOutcome::OutputOpenFailed);
         EXPECT_TRUE(FileSnapshot::Take(dir / "a.dxf") == before);
     }

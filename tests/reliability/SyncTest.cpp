@@ -70,8 +70,7 @@ extern "C" int rename(const char* from, const char* to) {
 namespace tarvilo::test {
 namespace {
 
-const std::string Drawing = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n1.23456\n"
-                            "  0\nENDSEC\n  0\nEOF\n";
+const std::string Drawing = Section("  0\nLINE\n 10\n1.23456\n");
 
 TEST(SyncTest, TheCopyIsOnTheDiskBeforeItTakesTheName) {
     ScratchDir dir;

@@ -39,6 +39,18 @@ std::string ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::string Section(std::string_view entities, std::string_view header) {
+    return std::string(header).append(SectionStart).append(entities).append(SectionEnd);
+}
+
+std::string MarkedSection(std::string_view entities, std::string_view header) {
+    return std::string(header).append("ENTITIES\n").append(entities).append(SectionEnd);
+}
+
+std::string HeaderSection(std::string_view groups) {
+    return "  0\nSECTION\n  2\nHEADER\n" + std::string(groups) + "  0\nENDSEC\n";
+}
+
 std::string WithCrLf(std::string_view lfText) {
     std::string out;
     for (char c : lfText) {

@@ -40,6 +40,20 @@ void WriteFile(const std::string& path, std::string_view bytes);
 std::size_t FilesIn(const std::string& folder);
 std::string ReadFile(const std::string& path);
 
+// Drawings written inline, as LF text. `entities` is the section's own
+// lines, from the "  0" of its first entity up to, not including, the "  0"
+// before ENDSEC; `header` is whatever comes before the section.
+inline constexpr std::string_view SectionStart = "  0\nSECTION\n  2\nENTITIES\n";
+inline constexpr std::string_view SectionEnd = "  0\nENDSEC\n  0\nEOF\n";
+// A whole drawing: `header`, then the entity section as a drawing program
+// opens it.
+std::string Section(std::string_view entities, std::string_view header = {});
+// The same with the section opened by its ENTITIES line alone, which is all
+// the pass looks for.
+std::string MarkedSection(std::string_view entities, std::string_view header = {});
+// A HEADER section holding `groups`.
+std::string HeaderSection(std::string_view groups);
+
 // Turns every LF into CR LF: how the tool writes each line.
 std::string WithCrLf(std::string_view lfText);
 // Drops every CR that stands before a LF.

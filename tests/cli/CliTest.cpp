@@ -9,6 +9,7 @@ namespace tarvilo {
 namespace {
 
 namespace fs = std::filesystem;
+using test::MarkedSection;
 using test::ReadFile;
 using test::ScratchDir;
 using test::WithCrLf;
@@ -17,9 +18,9 @@ using test::WriteFile;
 using test::ProcessResult;
 using test::RunCli;
 
-const std::string Drawing = "ENTITIES\n  0\nLWPOLYLINE\n 70\n     1\n 10\n1.0\n  0\n"
-                            "LWPOLYLINE\n 70\n     0\n 10\n1.23456\n  0\nLINE\n 10\n1.23456\n"
-                            "  0\nENDSEC\n  0\nEOF\n";
+const std::string Drawing =
+    MarkedSection("  0\nLWPOLYLINE\n 70\n     1\n 10\n1.0\n  0\nLWPOLYLINE\n 70\n     0\n"
+                  " 10\n1.23456\n  0\nLINE\n 10\n1.23456\n");
 
 // The corrected copy of a drawing, as the tool's defaults make it.
 std::string RunOnCopy(std::string_view drawing) {
@@ -39,12 +40,10 @@ TEST(CliTest, OptionsReachThePass) {
         std::vector<std::string> Arguments;
         std::string Expected;
     } cases[] = {
-        {{},
-         "ENTITIES\n  0\nLWPOLYLINE\n 70\n     0\n 10\n1.23\n  0\nLINE\n 10\n1.23456\n"
-         "  0\nENDSEC\n  0\nEOF\n"},
+        {{}, MarkedSection("  0\nLWPOLYLINE\n 70\n     0\n 10\n1.23\n  0\nLINE\n 10\n1.23456\n")},
         {{"--polylines", "1", "--lines=3", "--keep-closed"},
-         "ENTITIES\n  0\nLWPOLYLINE\n 70\n     1\n 10\n1.0\n  0\n"
-         "LWPOLYLINE\n 70\n     0\n 10\n1.2\n  0\nLINE\n 10\n1.235\n  0\nENDSEC\n  0\nEOF\n"},
+         MarkedSection("  0\nLWPOLYLINE\n 70\n     1\n 10\n1.0\n  0\nLWPOLYLINE\n 70\n     0\n"
+                       " 10\n1.2\n  0\nLINE\n 10\n1.235\n")},
         {{"--no-polylines", "--no-lines", "--delete-closed"}, Drawing},
     };
     for (const Case& c : cases) {
@@ -154,9 +153,8 @@ TEST(CliTest, TellsWhatEachCopyChanged) {
 TEST(CliTest, StandardStreamsCarryTheDrawing) {
     ScratchDir dir;
     WriteFile(dir.Path("plan.dxf"), Drawing);
-    const std::string corrected =
-        WithCrLf("ENTITIES\n  0\nLWPOLYLINE\n 70\n     0\n 10\n1.23\n  0\nLINE\n 10\n1.23456\n"
-                 "  0\nENDSEC\n  0\nEOF\n");
+    const std::string corrected = WithCrLf(
+        MarkedSection("  0\nLWPOLYLINE\n 70\n     0\n 10\n1.23\n  0\nLINE\n 10\n1.23456\n"));
     struct Case {
         std::vector<std::string> Arguments;
         std::string StandardInput;
@@ -187,7 +185,7 @@ TEST(CliTest, ASecondInputForTheSameOutputIsRefused) {
     ScratchDir dir;
     fs::create_directory(dir.Path("sub"));
     WriteFile(dir.Path("plan.dxf"), Drawing);
-    WriteFile(dir.Path("plan.bak"), "ENTITIES\n  0\nENDSEC\n  0\nEOF\n");
+    WriteFile(dir.Path("plan.bak"), MarkedSection(""));
     WriteFile(dir.Path("bad.dxf"), "ENTITIES\n  0\nLWPOLYLINE\n 70\n     0\n 10\n1.2.3\n  0\n");
     WriteFile(dir.Path("bad.bak"), Drawing);
     std::error_code linked;
@@ -231,7 +229,7 @@ TEST(CliTest, ABatchLeavesOutTheCopiesItMakes) {
     ScratchDir dir;
     WriteFile(dir.Path("a.dxf"), Drawing);
     WriteFile(dir.Path("b.dxf"), Drawing);
-    const std::string older = "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n";
+    const std::string older = test::Section("");
     const std::string corrected = RunOnCopy(Drawing);
     const std::string a = dir.Path("a.dxf"), b = dir.Path("b.dxf");
     const std::string copy = dir.Path("a_fix.dxf"), link = dir.Path("also-a-copy.dxf");

@@ -1,9 +1,11 @@
-// Deterministic synthetic drawings for benchmarks and large-file tests.
+// Deterministic synthetic drawings, the one source of generated drawings for
+// the benchmarks and the tests.
 //
-// Header-only and free of project dependencies so that any test can build
-// it directly (`g++ -O2 -std=c++20 bench/gen_dxf.cpp`). The same seed gives
-// the same bytes, and a larger target only appends entities, so a drawing is
-// a prefix-stable function of (seed, line end) apart from its closing lines.
+// Header-only and free of project dependencies, so that it builds anywhere
+// (`g++ -O2 -std=c++20 gen/gen_dxf.cpp`). The same seed gives the same bytes,
+// and a larger target only appends entities, so a drawing is a prefix-stable
+// function of (seed, line end) apart from its closing lines. The benchmark
+// compares its figures across builds only while these bytes stay the same.
 #pragma once
 
 #include <array>
@@ -14,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tarvilo::bench {
+namespace tarvilo::gen {
 
 // Receives the drawing in large chunks; returns false to stop generation
 // (a closed pipe or a full disk).
@@ -341,4 +343,4 @@ class DrawingGenerator {
     bool Ok_ = true;
 };
 
-} // namespace tarvilo::bench
+} // namespace tarvilo::gen

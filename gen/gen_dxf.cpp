@@ -19,7 +19,7 @@
 
 namespace {
 
-class FdSink final : public tarvilo::bench::ByteSink {
+class FdSink final : public tarvilo::gen::ByteSink {
   public:
     explicit FdSink(int fd) : Fd_(fd) {}
     bool Write(const char* data, std::size_t size) override {
@@ -86,7 +86,7 @@ int Usage(const char* why) {
 } // namespace
 
 int main(int argc, char** argv) {
-    tarvilo::bench::DrawingOptions options;
+    tarvilo::gen::DrawingOptions options;
     std::string output = "-";
     bool haveSize = false;
     for (int i = 1; i < argc; ++i) {
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
         }
     }
     FdSink sink(fd);
-    tarvilo::bench::DrawingGenerator generator(options, sink);
+    tarvilo::gen::DrawingGenerator generator(options, sink);
     const bool ok = generator.Run();
     if (!ok) {
         std::fprintf(stderr, "gen_dxf: write failed: %s\n", std::strerror(sink.Error()));
