@@ -199,6 +199,8 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
         writer.WriteBytes(ByteOrderMark.data(), ByteOrderMark.size());
     }
     report.ReadAsPairs = ReadsAsPairs(start, wholeInput);
+    // Only the line reading passes entities by the ends the scan marks.
+    reader.MarkEntityEnds(!report.ReadAsPairs);
     FixOutcome outcome =
         report.ReadAsPairs ? CopyDrawing<PairReading>(context) : CopyDrawing<LineReading>(context);
     reader.Close();

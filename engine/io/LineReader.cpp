@@ -17,6 +17,7 @@ void LineReader::Reset() {
     }
     StartBuffer(0, 0);
     Exhausted_ = Failed_ = LineCut_ = EndedWithoutFeed_ = false;
+    Marks_ = true;
     LinesBefore_ = 0;
 }
 
@@ -46,7 +47,7 @@ void LineReader::Close() {
 
 // Reads into the data of `buffer` from `at` on and scans all of its data
 // read so far. Runs on the worker thread when the buffer is filled ahead.
-LineReader::Fill LineReader::ReadFill(int buffer, std::size_t at, std::size_t room) {
+LineReader::Fill LineReader::ReadFill(int buffer, std::size_t at, std::size_t room, bool marks) {
     Fill fill;
     char* data = DataOf(buffer);
     long n = File_.Read(data + at, room);
@@ -59,7 +60,7 @@ LineReader::Fill LineReader::ReadFill(int buffer, std::size_t at, std::size_t ro
         fill.Ended = true;
     }
     fill.Size = static_cast<std::size_t>(n);
-    simd::IndexBlocks(data, at + fill.Size, Index_[buffer].data());
+    (marks ? simd::IndexBlocks : simd::IndexFeeds)(data, at + fill.Size, Index_[buffer].data());
     return fill;
 }
 
@@ -91,7 +92,7 @@ LineReader::RefillResult LineReader::Refill() {
         FillPosted_ = false;
         fill = Posted_;
     } else {
-        fill = ReadFill(next, 0, BufferSize);
+        fill = ReadFill(next, 0, BufferSize, Marks_);
     }
     const char* carried = At_.Pos;
     StartBuffer(next, fill.Size);
@@ -102,7 +103,8 @@ LineReader::RefillResult LineReader::Refill() {
         Failed_ = fill.Failed;
     } else if (Background_) {
         const int free = 1 - Current_;
-        Ahead_.Post([this, free] { Posted_ = ReadFill(free, 0, BufferSize); });
+        Ahead_.Post(
+            [this, free, marks = Marks_] { Posted_ = ReadFill(free, 0, BufferSize, marks); });
         FillPosted_ = true;
     }
     return fill.Size == 0 ? RefillResult::Ended : RefillResult::Read;
@@ -165,7 +167,7 @@ std::string_view LineReader::Peek(std::size_t size) {
     // added behind those already here, and the buffer scanned anew.
     std::size_t have = static_cast<std::size_t>(At_.End - At_.Pos);
     while (!Exhausted_ && have < size) {
-        Fill fill = ReadFill(Current_, have, BufferSize - have);
+        Fill fill = ReadFill(Current_, have, BufferSize - have, Marks_);
         have += fill.Size;
         if (fill.Ended) {
             Exhausted_ = true;

@@ -157,6 +157,12 @@ class LineReader {
     // The same, writing nothing: the lines are dropped.
     bool SkipThroughMarkedLine(std::string_view stop);
 
+    // Whether the scanning stage marks where an entity may end (see
+    // CopyThroughMarkedLine); a reading that never passes lines by their
+    // marks turns it off, and the buffers read from then on are scanned
+    // for their line feeds alone.
+    void MarkEntityEnds(bool on) { Marks_ = on; }
+
     bool Failed() const { return Failed_; }
 
   private:
@@ -172,7 +178,7 @@ class LineReader {
     void Reset();
     bool ReadLineSlow(std::string_view& line);
     RefillResult Refill();
-    Fill ReadFill(int buffer, std::size_t at, std::size_t room);
+    Fill ReadFill(int buffer, std::size_t at, std::size_t room, bool marks);
     void StartBuffer(int buffer, std::size_t size);
     template <class Sink> void ConsumeRestOfLine(Sink sink);
     char* DataOf(int buffer) { return Storage_[buffer].data() + BufferSize; }
@@ -186,6 +192,7 @@ class LineReader {
     LinePosition At_;
     int Current_ = 0;         // the buffer whose lines are being taken
     bool Background_ = false; // a regular file: reading ahead pays and never blocks
+    bool Marks_ = true;       // the scanning stage marks where an entity may end
     bool FillPosted_ = false; // the other buffer is being filled by Ahead_
     Fill Posted_;             // what that fill gave, once Ahead_ is done
     Worker Ahead_;

@@ -28,11 +28,18 @@ struct BlockIndex {
 // feed among the first 3 bytes is marked in Bare and ZeroEnds alike and must
 // be looked at on its own.
 void IndexBlocks(const char* data, std::size_t size, BlockIndex* out);
+// The line feeds alone, for a drawing whose lines are never passed by their
+// marks: every line feed is marked in Bare and ZeroEnds, which is always
+// safe, and costs a third of the work.
+void IndexFeeds(const char* data, std::size_t size, BlockIndex* out);
 
 // The implementations, for tests that hold them to the portable one.
 void IndexBlocksPortable(const char* data, std::size_t size, BlockIndex* out);
 void IndexBlocksSse2(const char* data, std::size_t size, BlockIndex* out);
 void IndexBlocksAvx2(const char* data, std::size_t size, BlockIndex* out);
+void IndexFeedsPortable(const char* data, std::size_t size, BlockIndex* out);
+void IndexFeedsSse2(const char* data, std::size_t size, BlockIndex* out);
+void IndexFeedsAvx2(const char* data, std::size_t size, BlockIndex* out);
 // Whether this build and processor run them.
 bool HasSse2();
 bool HasAvx2();

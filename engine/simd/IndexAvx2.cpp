@@ -41,4 +41,19 @@ void IndexBlocksAvx2(const char* data, std::size_t size, BlockIndex* out) {
     FinishIndex(size, out);
 }
 
+void IndexFeedsAvx2(const char* data, std::size_t size, BlockIndex* out) {
+    const __m256i feed = _mm256_set1_epi8('\n');
+    const std::size_t blocks = (size + BlockSize - 1) / BlockSize;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        std::uint64_t feeds = 0;
+        for (int h = 0; h < 2; ++h) {
+            const char* p = data + b * BlockSize + 32 * h;
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            feeds |= Bits(_mm256_cmpeq_epi8(bytes, feed), h);
+        }
+        out[b] = {feeds, feeds, feeds};
+    }
+    FinishIndex(size, out);
+}
+
 } // namespace tarvilo::simd

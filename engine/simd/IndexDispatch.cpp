@@ -9,13 +9,14 @@ namespace {
 
 using IndexFunction = void (*)(const char*, std::size_t, BlockIndex*);
 
-IndexFunction Choose() {
-    if (HasAvx2()) return IndexBlocksAvx2;
-    if (HasSse2()) return IndexBlocksSse2;
-    return IndexBlocksPortable;
+IndexFunction Choose(IndexFunction avx2, IndexFunction sse2, IndexFunction portable) {
+    if (HasAvx2()) return avx2;
+    if (HasSse2()) return sse2;
+    return portable;
 }
 
-const IndexFunction Chosen = Choose();
+const IndexFunction ChosenBlocks = Choose(IndexBlocksAvx2, IndexBlocksSse2, IndexBlocksPortable);
+const IndexFunction ChosenFeeds = Choose(IndexFeedsAvx2, IndexFeedsSse2, IndexFeedsPortable);
 
 } // namespace
 
@@ -40,15 +41,25 @@ bool HasAvx2() {
 void IndexBlocksSse2(const char* data, std::size_t size, BlockIndex* out) {
     IndexBlocksPortable(data, size, out);
 }
+void IndexFeedsSse2(const char* data, std::size_t size, BlockIndex* out) {
+    IndexFeedsPortable(data, size, out);
+}
 #endif
 #if !defined(TARVILO_INDEX_AVX2)
 void IndexBlocksAvx2(const char* data, std::size_t size, BlockIndex* out) {
     IndexBlocksPortable(data, size, out);
 }
+void IndexFeedsAvx2(const char* data, std::size_t size, BlockIndex* out) {
+    IndexFeedsPortable(data, size, out);
+}
 #endif
 
 void IndexBlocks(const char* data, std::size_t size, BlockIndex* out) {
-    Chosen(data, size, out);
+    ChosenBlocks(data, size, out);
+}
+
+void IndexFeeds(const char* data, std::size_t size, BlockIndex* out) {
+    ChosenFeeds(data, size, out);
 }
 
 } // namespace tarvilo::simd

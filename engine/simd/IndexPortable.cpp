@@ -21,4 +21,15 @@ void IndexBlocksPortable(const char* data, std::size_t size, BlockIndex* out) {
     FinishIndex(size, out);
 }
 
+void IndexFeedsPortable(const char* data, std::size_t size, BlockIndex* out) {
+    const std::size_t blocks = (size + BlockSize - 1) / BlockSize;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        std::uint64_t feeds = 0;
+        for (std::size_t i = 0; i < BlockSize; ++i)
+            feeds |= std::uint64_t{data[b * BlockSize + i] == '\n'} << i;
+        out[b] = {feeds, feeds, feeds};
+    }
+    FinishIndex(size, out);
+}
+
 } // namespace tarvilo::simd

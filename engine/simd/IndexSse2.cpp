@@ -39,4 +39,19 @@ void IndexBlocksSse2(const char* data, std::size_t size, BlockIndex* out) {
     FinishIndex(size, out);
 }
 
+void IndexFeedsSse2(const char* data, std::size_t size, BlockIndex* out) {
+    const __m128i feed = _mm_set1_epi8('\n');
+    const std::size_t blocks = (size + BlockSize - 1) / BlockSize;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        std::uint64_t feeds = 0;
+        for (int q = 0; q < 4; ++q) {
+            const char* p = data + b * BlockSize + 16 * q;
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            feeds |= Bits(_mm_cmpeq_epi8(bytes, feed), q);
+        }
+        out[b] = {feeds, feeds, feeds};
+    }
+    FinishIndex(size, out);
+}
+
 } // namespace tarvilo::simd

@@ -73,6 +73,18 @@ TEST(ScanTest, EveryInstructionSetAgreesWithThePortableScan) {
             ASSERT_EQ(Index(IndexBlocksAvx2, data), expected) << data;
         }
         ASSERT_EQ(Index(IndexBlocks, data), expected) << data;
+        // Scanned for line feeds alone, every one of them is marked.
+        std::vector<BlockIndex> feeds = expected;
+        for (BlockIndex& block : feeds)
+            block.Bare = block.ZeroEnds = block.Feeds;
+        ASSERT_EQ(Index(IndexFeedsPortable, data), feeds) << data;
+        if (HasSse2()) {
+            ASSERT_EQ(Index(IndexFeedsSse2, data), feeds) << data;
+        }
+        if (HasAvx2()) {
+            ASSERT_EQ(Index(IndexFeedsAvx2, data), feeds) << data;
+        }
+        ASSERT_EQ(Index(IndexFeeds, data), feeds) << data;
     }
 }
 
