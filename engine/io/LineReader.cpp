@@ -13,7 +13,7 @@ void LineReader::Reset() {
     Close();
     for (int buffer = 0; buffer < 2; ++buffer) {
         Storage_[buffer].assign(2 * BufferSize + simd::BlockSize, '\0');
-        Index_[buffer].resize(BufferSize / simd::BlockSize);
+        Masks_[buffer].resize(3 * BufferSize / simd::BlockSize);
     }
     StartBuffer(0, 0);
     Exhausted_ = Failed_ = LineCut_ = EndedWithoutFeed_ = false;
@@ -60,7 +60,7 @@ LineReader::Fill LineReader::ReadFill(int buffer, std::size_t at, std::size_t ro
         fill.Ended = true;
     }
     fill.Size = static_cast<std::size_t>(n);
-    (marks ? simd::IndexBlocks : simd::IndexFeeds)(data, at + fill.Size, Index_[buffer].data());
+    (marks ? simd::IndexBlocks : simd::IndexFeeds)(data, at + fill.Size, IndexOf(buffer));
     return fill;
 }
 
@@ -68,7 +68,7 @@ void LineReader::StartBuffer(int buffer, std::size_t size) {
     Current_ = buffer;
     At_.Data = At_.Pos = At_.Block = DataOf(buffer);
     At_.End = At_.Data + size;
-    At_.Index = Index_[buffer].data();
+    At_.Feeds = IndexOf(buffer).Feeds;
     At_.Blocks = (size + simd::BlockSize - 1) / simd::BlockSize;
     At_.Next = 0;
     At_.Mask = 0;
@@ -84,7 +84,7 @@ LineReader::RefillResult LineReader::Refill() {
     if (kept > BufferSize) return RefillResult::Full;
     // Every line feed of the buffer left behind has been taken.
     for (std::size_t b = 0; b < At_.Blocks; ++b)
-        LinesBefore_ += static_cast<unsigned>(std::popcount(At_.Index[b].Feeds));
+        LinesBefore_ += static_cast<unsigned>(std::popcount(At_.Feeds[b]));
     const int next = 1 - Current_;
     Fill fill;
     if (FillPosted_) {
@@ -155,8 +155,8 @@ std::uint64_t LineReader::LineNumber() const {
     std::uint64_t taken = LinesBefore_;
     if (At_.Next > 0) {
         for (std::size_t b = 0; b + 1 < At_.Next; ++b)
-            taken += static_cast<unsigned>(std::popcount(At_.Index[b].Feeds));
-        taken += static_cast<unsigned>(std::popcount(At_.BlockIndex().Feeds & ~At_.Mask));
+            taken += static_cast<unsigned>(std::popcount(At_.Feeds[b]));
+        taken += static_cast<unsigned>(std::popcount(At_.Feeds[At_.Next - 1] & ~At_.Mask));
     }
     return taken + (LineCut_ || EndedWithoutFeed_ ? 1 : 0);
 }

@@ -23,21 +23,21 @@ class LineWriter;
 // byte the loop stores to the output could otherwise be taken to change the
 // reader's fields.
 struct LinePosition {
-    const char* Pos = nullptr;               // start of the next line
-    const char* End = nullptr;               // end of the buffer's bytes
-    const char* Data = nullptr;              // the buffer's first block
-    const simd::BlockIndex* Index = nullptr; // the buffer's blocks, as scanned
-    std::size_t Blocks = 0;                  // how many
-    std::size_t Next = 0;                    // the block after Block
-    const char* Block = nullptr;             // the block that Mask describes
-    std::uint64_t Mask = 0;                  // line feeds in Block not yet taken
+    const char* Pos = nullptr;            // start of the next line
+    const char* End = nullptr;            // end of the buffer's bytes
+    const char* Data = nullptr;           // the buffer's first block
+    const std::uint64_t* Feeds = nullptr; // the line feeds of the buffer's blocks
+    std::size_t Blocks = 0;               // how many
+    std::size_t Next = 0;                 // the block after Block
+    const char* Block = nullptr;          // the block that Mask describes
+    std::uint64_t Mask = 0;               // line feeds in Block not yet taken
 
     // The next line feed in the buffer; false when none is left.
     bool NextFeed(const char*& nl) {
         while (Mask == 0) {
             if (Next == Blocks) return false;
             Block = Data + Next * simd::BlockSize;
-            Mask = Index[Next++].Feeds;
+            Mask = Feeds[Next++];
         }
         nl = Block + std::countr_zero(Mask);
         Mask &= Mask - 1;
@@ -53,7 +53,6 @@ struct LinePosition {
         Pos = nl + 1;
         return line;
     }
-    const simd::BlockIndex& BlockIndex() const { return Index[Next - 1]; }
 };
 
 // Reads the input through a large buffer. A CR directly before a LF is
@@ -188,7 +187,12 @@ class LineReader {
     // over, BufferSize bytes of data, and a block of slack, so that a block
     // can always be loaded whole; each with the index of its blocks.
     std::vector<char> Storage_[2];
-    std::vector<simd::BlockIndex> Index_[2];
+    std::vector<std::uint64_t> Masks_[2]; // Feeds, Bare and ZeroEnds, an array each
+    simd::IndexArrays IndexOf(int buffer) {
+        std::uint64_t* masks = Masks_[buffer].data();
+        const std::size_t blocks = BufferSize / simd::BlockSize;
+        return {masks, masks + blocks, masks + 2 * blocks};
+    }
     LinePosition At_;
     int Current_ = 0;         // the buffer whose lines are being taken
     bool Background_ = false; // a regular file: reading ahead pays and never blocks

@@ -34,17 +34,18 @@ template <bool Copy> bool LineReader::PassMarkedLine(LineWriter* copyTo, std::st
         return !Copy || to->WriteBytes(run, static_cast<std::size_t>(At_.Pos - run));
     };
     for (;;) {
+        const simd::IndexArrays marks = IndexOf(Current_); // this buffer's, until it is refilled
         // The line feeds not taken yet of the block under way, then the
         // blocks after it; of each, only those marked are looked at.
         for (;;) {
             if (At_.Mask == 0) {
                 if (At_.Next == At_.Blocks) break;
                 At_.Block = At_.Data + At_.Next * simd::BlockSize;
-                At_.Mask = At_.Index[At_.Next++].Feeds;
+                At_.Mask = At_.Feeds[At_.Next++];
             }
-            const simd::BlockIndex& index = At_.BlockIndex();
+            const std::size_t block = At_.Next - 1;
             const std::uint64_t feeds = At_.Mask;
-            std::uint64_t marked = (index.ZeroEnds | (Copy ? index.Bare : 0)) & feeds;
+            std::uint64_t marked = (marks.ZeroEnds[block] | (Copy ? marks.Bare[block] : 0)) & feeds;
             while (marked != 0) {
                 const unsigned at = static_cast<unsigned>(std::countr_zero(marked));
                 marked &= marked - 1;

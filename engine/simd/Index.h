@@ -22,43 +22,57 @@ struct BlockIndex {
     bool operator==(const BlockIndex&) const = default;
 };
 
+// Where the masks of a buffer's blocks go: an array of each, so that taking
+// lines, which wants the line feeds alone, reads no more than those.
+struct IndexArrays {
+    std::uint64_t* Feeds;
+    std::uint64_t* Bare;
+    std::uint64_t* ZeroEnds;
+
+    void Put(std::size_t block, const BlockIndex& index) const {
+        Feeds[block] = index.Feeds;
+        Bare[block] = index.Bare;
+        ZeroEnds[block] = index.ZeroEnds;
+    }
+    BlockIndex At(std::size_t block) const { return {Feeds[block], Bare[block], ZeroEnds[block]}; }
+};
+
 // Indexes `size` bytes from `data` into `(size + 63) / 64` blocks. Bytes past
 // `size` count for nothing. Up to 63 bytes past `size`, and the 3 bytes
 // before `data`, must be readable; those before are not trusted, so a line
 // feed among the first 3 bytes is marked in Bare and ZeroEnds alike and must
 // be looked at on its own.
-void IndexBlocks(const char* data, std::size_t size, BlockIndex* out);
+void IndexBlocks(const char* data, std::size_t size, IndexArrays out);
 // The line feeds alone, for a drawing whose lines are never passed by their
 // marks: every line feed is marked in Bare and ZeroEnds, which is always
 // safe, and costs a third of the work.
-void IndexFeeds(const char* data, std::size_t size, BlockIndex* out);
+void IndexFeeds(const char* data, std::size_t size, IndexArrays out);
 
 // The implementations, for tests that hold them to the portable one.
-void IndexBlocksPortable(const char* data, std::size_t size, BlockIndex* out);
-void IndexBlocksSse2(const char* data, std::size_t size, BlockIndex* out);
-void IndexBlocksAvx2(const char* data, std::size_t size, BlockIndex* out);
-void IndexFeedsPortable(const char* data, std::size_t size, BlockIndex* out);
-void IndexFeedsSse2(const char* data, std::size_t size, BlockIndex* out);
-void IndexFeedsAvx2(const char* data, std::size_t size, BlockIndex* out);
+void IndexBlocksPortable(const char* data, std::size_t size, IndexArrays out);
+void IndexBlocksSse2(const char* data, std::size_t size, IndexArrays out);
+void IndexBlocksAvx2(const char* data, std::size_t size, IndexArrays out);
+void IndexFeedsPortable(const char* data, std::size_t size, IndexArrays out);
+void IndexFeedsSse2(const char* data, std::size_t size, IndexArrays out);
+void IndexFeedsAvx2(const char* data, std::size_t size, IndexArrays out);
 // Whether this build and processor run them.
 bool HasSse2();
 bool HasAvx2();
 
 // Shared by the implementations: the bits of the last block past `size`
 // cleared, and the untrusted start marked.
-inline void FinishIndex(std::size_t size, BlockIndex* out) {
+inline void FinishIndex(std::size_t size, IndexArrays out) {
     const std::size_t blocks = (size + BlockSize - 1) / BlockSize;
     if (blocks == 0) return;
     if (const std::size_t tail = size % BlockSize; tail != 0) {
         const std::uint64_t valid = (std::uint64_t{1} << tail) - 1;
-        BlockIndex& last = out[blocks - 1];
-        last.Feeds &= valid;
-        last.Bare &= valid;
-        last.ZeroEnds &= valid;
+        out.Feeds[blocks - 1] &= valid;
+        out.Bare[blocks - 1] &= valid;
+        out.ZeroEnds[blocks - 1] &= valid;
     }
-    const std::uint64_t unsure = out[0].Feeds & 0x7;
-    out[0].Bare |= unsure;
-    out[0].ZeroEnds |= unsure;
+    const std::uint64_t unsure = out.Feeds[0] & 0x7;
+    out.Bare[0] |= unsure;
+    out.ZeroEnds[0] |= unsure;
 }
 
 } // namespace tarvilo::simd

@@ -14,7 +14,7 @@ std::uint64_t Bits(__m256i mask, int half) {
 
 } // namespace
 
-void IndexBlocksAvx2(const char* data, std::size_t size, BlockIndex* out) {
+void IndexBlocksAvx2(const char* data, std::size_t size, IndexArrays out) {
     const __m256i feed = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
     const __m256i zero = _mm256_set1_epi8('0'), space = _mm256_set1_epi8(' ');
     const std::size_t blocks = (size + BlockSize - 1) / BlockSize;
@@ -36,12 +36,12 @@ void IndexBlocksAvx2(const char* data, std::size_t size, BlockIndex* out) {
             index.Bare |= Bits(_mm256_andnot_si256(crBefore, isFeed), h);
             index.ZeroEnds |= Bits(_mm256_and_si256(isFeed, endsInZero), h);
         }
-        out[b] = index;
+        out.Put(b, index);
     }
     FinishIndex(size, out);
 }
 
-void IndexFeedsAvx2(const char* data, std::size_t size, BlockIndex* out) {
+void IndexFeedsAvx2(const char* data, std::size_t size, IndexArrays out) {
     const __m256i feed = _mm256_set1_epi8('\n');
     const std::size_t blocks = (size + BlockSize - 1) / BlockSize;
     for (std::size_t b = 0; b < blocks; ++b) {
@@ -51,7 +51,7 @@ void IndexFeedsAvx2(const char* data, std::size_t size, BlockIndex* out) {
             const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
             feeds |= Bits(_mm256_cmpeq_epi8(bytes, feed), h);
         }
-        out[b] = {feeds, feeds, feeds};
+        out.Put(b, {feeds, feeds, feeds});
     }
     FinishIndex(size, out);
 }

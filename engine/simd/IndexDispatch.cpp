@@ -7,7 +7,7 @@ namespace tarvilo::simd {
 
 namespace {
 
-using IndexFunction = void (*)(const char*, std::size_t, BlockIndex*);
+using IndexFunction = void (*)(const char*, std::size_t, IndexArrays);
 
 IndexFunction Choose(IndexFunction avx2, IndexFunction sse2, IndexFunction portable) {
     if (HasAvx2()) return avx2;
@@ -38,27 +38,27 @@ bool HasAvx2() {
 }
 
 #if !defined(TARVILO_INDEX_SSE2)
-void IndexBlocksSse2(const char* data, std::size_t size, BlockIndex* out) {
+void IndexBlocksSse2(const char* data, std::size_t size, IndexArrays out) {
     IndexBlocksPortable(data, size, out);
 }
-void IndexFeedsSse2(const char* data, std::size_t size, BlockIndex* out) {
+void IndexFeedsSse2(const char* data, std::size_t size, IndexArrays out) {
     IndexFeedsPortable(data, size, out);
 }
 #endif
 #if !defined(TARVILO_INDEX_AVX2)
-void IndexBlocksAvx2(const char* data, std::size_t size, BlockIndex* out) {
+void IndexBlocksAvx2(const char* data, std::size_t size, IndexArrays out) {
     IndexBlocksPortable(data, size, out);
 }
-void IndexFeedsAvx2(const char* data, std::size_t size, BlockIndex* out) {
+void IndexFeedsAvx2(const char* data, std::size_t size, IndexArrays out) {
     IndexFeedsPortable(data, size, out);
 }
 #endif
 
-void IndexBlocks(const char* data, std::size_t size, BlockIndex* out) {
+void IndexBlocks(const char* data, std::size_t size, IndexArrays out) {
     ChosenBlocks(data, size, out);
 }
 
-void IndexFeeds(const char* data, std::size_t size, BlockIndex* out) {
+void IndexFeeds(const char* data, std::size_t size, IndexArrays out) {
     ChosenFeeds(data, size, out);
 }
 

@@ -2,7 +2,7 @@
 
 namespace tarvilo::simd {
 
-void IndexBlocksPortable(const char* data, std::size_t size, BlockIndex* out) {
+void IndexBlocksPortable(const char* data, std::size_t size, IndexArrays out) {
     const std::size_t blocks = (size + BlockSize - 1) / BlockSize;
     for (std::size_t b = 0; b < blocks; ++b) {
         const char* p = data + b * BlockSize;
@@ -16,18 +16,18 @@ void IndexBlocksPortable(const char* data, std::size_t size, BlockIndex* out) {
             if (!crBefore) index.Bare |= bit;
             if (end[-1] == '0' && end[-2] == ' ') index.ZeroEnds |= bit;
         }
-        out[b] = index;
+        out.Put(b, index);
     }
     FinishIndex(size, out);
 }
 
-void IndexFeedsPortable(const char* data, std::size_t size, BlockIndex* out) {
+void IndexFeedsPortable(const char* data, std::size_t size, IndexArrays out) {
     const std::size_t blocks = (size + BlockSize - 1) / BlockSize;
     for (std::size_t b = 0; b < blocks; ++b) {
         std::uint64_t feeds = 0;
         for (std::size_t i = 0; i < BlockSize; ++i)
             feeds |= std::uint64_t{data[b * BlockSize + i] == '\n'} << i;
-        out[b] = {feeds, feeds, feeds};
+        out.Put(b, {feeds, feeds, feeds});
     }
     FinishIndex(size, out);
 }

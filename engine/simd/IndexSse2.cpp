@@ -12,7 +12,7 @@ std::uint64_t Bits(__m128i mask, int quarter) {
 
 } // namespace
 
-void IndexBlocksSse2(const char* data, std::size_t size, BlockIndex* out) {
+void IndexBlocksSse2(const char* data, std::size_t size, IndexArrays out) {
     const __m128i feed = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
     const __m128i zero = _mm_set1_epi8('0'), space = _mm_set1_epi8(' ');
     const std::size_t blocks = (size + BlockSize - 1) / BlockSize;
@@ -34,12 +34,12 @@ void IndexBlocksSse2(const char* data, std::size_t size, BlockIndex* out) {
             index.Bare |= Bits(_mm_andnot_si128(crBefore, isFeed), q);
             index.ZeroEnds |= Bits(_mm_and_si128(isFeed, endsInZero), q);
         }
-        out[b] = index;
+        out.Put(b, index);
     }
     FinishIndex(size, out);
 }
 
-void IndexFeedsSse2(const char* data, std::size_t size, BlockIndex* out) {
+void IndexFeedsSse2(const char* data, std::size_t size, IndexArrays out) {
     const __m128i feed = _mm_set1_epi8('\n');
     const std::size_t blocks = (size + BlockSize - 1) / BlockSize;
     for (std::size_t b = 0; b < blocks; ++b) {
@@ -49,7 +49,7 @@ void IndexFeedsSse2(const char* data, std::size_t size, BlockIndex* out) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             feeds |= Bits(_mm_cmpeq_epi8(bytes, feed), q);
         }
-        out[b] = {feeds, feeds, feeds};
+        out.Put(b, {feeds, feeds, feeds});
     }
     FinishIndex(size, out);
 }

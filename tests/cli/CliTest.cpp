@@ -246,7 +246,7 @@ TEST(CliTest, ABatchLeavesOutTheCopiesItMakes) {
     for (const auto& c : cases) {
         WriteFile(copy, older);
         fs::remove(link);
-        fs::create_hard_link(test::SystemPath(copy), test::SystemPath(link));
+        fs::create_hard_link(test::FilesystemPath(copy), test::FilesystemPath(link));
         std::vector<std::string> arguments = {"-q"};
         arguments.insert(arguments.end(), c.Inputs.begin(), c.Inputs.end());
         ProcessResult run = RunCli(arguments);

@@ -17,11 +17,16 @@ struct Buffer {
     std::string Bytes;
 };
 
-std::vector<BlockIndex> Index(void (*index)(const char*, std::size_t, BlockIndex*),
+std::vector<BlockIndex> Index(void (*index)(const char*, std::size_t, IndexArrays),
                               const std::string& data) {
     Buffer buffer(data);
-    std::vector<BlockIndex> out((data.size() + BlockSize - 1) / BlockSize);
-    index(buffer.Data(), data.size(), out.data());
+    const std::size_t blocks = (data.size() + BlockSize - 1) / BlockSize;
+    std::vector<std::uint64_t> masks(3 * blocks);
+    const IndexArrays arrays{masks.data(), masks.data() + blocks, masks.data() + 2 * blocks};
+    index(buffer.Data(), data.size(), arrays);
+    std::vector<BlockIndex> out;
+    for (std::size_t b = 0; b < blocks; ++b)
+        out.push_back(arrays.At(b));
     return out;
 }
 

@@ -19,7 +19,7 @@ using test::ProcessResult;
 using test::ReadFile;
 using test::RunCli;
 using test::ScratchDir;
-using test::SystemPath;
+using test::FilesystemPath;
 using test::WithCrLf;
 using test::WriteFile;
 
@@ -29,7 +29,7 @@ const std::string Corrected = WithCrLf("  0\nSECTION\n  2\nENTITIES\n  0\nLWPOLY
                                        "     0\n 10\n1.23\n  0\nENDSEC\n  0\nEOF\n");
 
 std::wstring Wide(const std::string& path) {
-    return SystemPath(path).wstring();
+    return FilesystemPath(path).wstring();
 }
 
 // A scratch path as Windows writes it, with "\" alone.
@@ -253,7 +253,7 @@ TEST(WindowsFilesTest, LongAndCyrillicPathsAreCorrected) {
     }
     EXPECT_GT(longFolder.size(), 300u);
     std::error_code ignored;
-    std::filesystem::remove_all(SystemPath("\\\\?\\" + root + "\\" + std::string(90, 'a')),
+    std::filesystem::remove_all(FilesystemPath("\\\\?\\" + root + "\\" + std::string(90, 'a')),
                                 ignored);
 }
 
@@ -298,7 +298,7 @@ TEST(WindowsFilesTest, WildcardsNameTheFilesTheyMatch) {
     }
     EXPECT_EQ(ReadFile(folder + "\\A_fix.dxf"), Corrected);
     EXPECT_EQ(ReadFile(folder + "\\план_fix.dxf"), Corrected);
-    EXPECT_FALSE(std::filesystem::exists(SystemPath(folder + "\\d_fix.dxf")));
+    EXPECT_FALSE(std::filesystem::exists(FilesystemPath(folder + "\\d_fix.dxf")));
 }
 
 // The console that the tests run in, when they are given one: wine makes

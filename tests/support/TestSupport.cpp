@@ -10,17 +10,17 @@
 
 namespace tarvilo::test {
 
-std::filesystem::path SystemPath(const std::string& path) {
+std::filesystem::path FilesystemPath(const std::string& path) {
     return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
 
 ScratchDir::~ScratchDir() {
     std::error_code ignored;
-    std::filesystem::remove_all(SystemPath(Path_), ignored);
+    std::filesystem::remove_all(FilesystemPath(Path_), ignored);
 }
 
 void WriteFile(const std::string& path, std::string_view bytes) {
-    std::ofstream out(SystemPath(path), std::ios::binary | std::ios::trunc);
+    std::ofstream out(FilesystemPath(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path);
 }
@@ -28,13 +28,13 @@ void WriteFile(const std::string& path, std::string_view bytes) {
 std::size_t FilesIn(const std::string& folder) {
     std::size_t n = 0;
     for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator(SystemPath(folder)))
+         std::filesystem::directory_iterator(FilesystemPath(folder)))
         ++n;
     return n;
 }
 
 std::string ReadFile(const std::string& path) {
-    std::ifstream in(SystemPath(path), std::ios::binary);
+    std::ifstream in(FilesystemPath(path), std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -82,7 +82,7 @@ Pass RunPass(std::string_view input, const FixOptions& options, PassObserver* ob
     Pass pass;
     pass.Outcome =
         RunCorrectionPass(dir / "in.dxf", dir / "out.dxf", options, pass.Report, observer);
-    if (std::filesystem::exists(SystemPath(dir / "out.dxf")))
+    if (std::filesystem::exists(FilesystemPath(dir / "out.dxf")))
         pass.Output = ReadFile(dir / "out.dxf");
     return pass;
 }

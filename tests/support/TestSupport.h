@@ -33,7 +33,7 @@ class ScratchDir {
 
 // A UTF-8 path as the system's own; on Windows a narrow one would go through
 // the code page.
-std::filesystem::path SystemPath(const std::string& path);
+std::filesystem::path FilesystemPath(const std::string& path);
 
 void WriteFile(const std::string& path, std::string_view bytes);
 // How many entries a folder holds: what a pass leaves behind shows here.
