@@ -18,7 +18,7 @@ void LineReader::Reset() {
     StartBuffer(0, 0);
     Exhausted_ = Failed_ = LineCut_ = EndedWithoutFeed_ = false;
     Marks_ = true;
-    LinesBefore_ = 0;
+    LinesBefore_ = BufferFeeds_ = 0;
 }
 
 bool LineReader::Open(const std::string& path) {
@@ -60,7 +60,10 @@ LineReader::Fill LineReader::ReadFill(int buffer, std::size_t at, std::size_t ro
         fill.Ended = true;
     }
     fill.Size = static_cast<std::size_t>(n);
-    (marks ? simd::IndexBlocks : simd::IndexFeeds)(data, at + fill.Size, IndexOf(buffer));
+    const simd::IndexArrays index = IndexOf(buffer);
+    (marks ? simd::IndexBlocks : simd::IndexFeeds)(data, at + fill.Size, index);
+    fill.Feeds =
+        simd::CountFeeds(index.Feeds, (at + fill.Size + simd::BlockSize - 1) / simd::BlockSize);
     return fill;
 }
 
@@ -83,8 +86,7 @@ LineReader::RefillResult LineReader::Refill() {
     const std::size_t kept = static_cast<std::size_t>(At_.End - At_.Pos);
     if (kept > BufferSize) return RefillResult::Full;
     // Every line feed of the buffer left behind has been taken.
-    for (std::size_t b = 0; b < At_.Blocks; ++b)
-        LinesBefore_ += static_cast<unsigned>(std::popcount(At_.Feeds[b]));
+    LinesBefore_ += BufferFeeds_;
     const int next = 1 - Current_;
     Fill fill;
     if (FillPosted_) {
@@ -96,6 +98,7 @@ LineReader::RefillResult LineReader::Refill() {
     }
     const char* carried = At_.Pos;
     StartBuffer(next, fill.Size);
+    BufferFeeds_ = fill.Feeds;
     std::memcpy(DataOf(next) - kept, carried, kept);
     At_.Pos = At_.Data - kept;
     if (fill.Ended) {
@@ -154,9 +157,8 @@ bool LineReader::FinishLine(LineWriter* writer) {
 std::uint64_t LineReader::LineNumber() const {
     std::uint64_t taken = LinesBefore_;
     if (At_.Next > 0) {
-        for (std::size_t b = 0; b + 1 < At_.Next; ++b)
-            taken += static_cast<unsigned>(std::popcount(At_.Feeds[b]));
-        taken += static_cast<unsigned>(std::popcount(At_.Feeds[At_.Next - 1] & ~At_.Mask));
+        const std::uint64_t taking = At_.Feeds[At_.Next - 1] & ~At_.Mask;
+        taken += simd::CountFeeds(At_.Feeds, At_.Next - 1) + simd::CountFeeds(&taking, 1);
     }
     return taken + (LineCut_ || EndedWithoutFeed_ ? 1 : 0);
 }
@@ -169,6 +171,7 @@ std::string_view LineReader::Peek(std::size_t size) {
     while (!Exhausted_ && have < size) {
         Fill fill = ReadFill(Current_, have, BufferSize - have, Marks_);
         have += fill.Size;
+        BufferFeeds_ = fill.Feeds;
         if (fill.Ended) {
             Exhausted_ = true;
             Failed_ = fill.Failed;

@@ -171,6 +171,7 @@ class LineReader {
         std::size_t Size = 0;
         bool Ended = false;  // at the end of the input, a byte 26 or a failed read
         bool Failed = false; // a failed read
+        std::uint64_t Feeds = 0; // line feeds in the buffer's data, from its start
     };
 
     template <bool Copy> bool PassMarkedLine(LineWriter* copyTo, std::string_view stop);
@@ -205,6 +206,7 @@ class LineReader {
     bool LineCut_ = false;          // the rest of the last line is still unread
     bool EndedWithoutFeed_ = false; // the last line had no line feed
     std::uint64_t LinesBefore_ = 0; // line feeds in the buffers left behind
+    std::uint64_t BufferFeeds_ = 0; // line feeds in the buffer being taken
 };
 
 } // namespace tarvilo

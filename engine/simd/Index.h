@@ -59,6 +59,20 @@ void IndexFeedsAvx2(const char* data, std::size_t size, IndexArrays out);
 bool HasSse2();
 bool HasAvx2();
 
+// The line feeds in `blocks` blocks' masks. Without a call: the baseline
+// instruction set has no instruction for counting bits.
+inline std::uint64_t CountFeeds(const std::uint64_t* feeds, std::size_t blocks) {
+    std::uint64_t count = 0;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        std::uint64_t x = feeds[b];
+        x -= (x >> 1) & 0x5555555555555555ULL;
+        x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+        count += (x * 0x0101010101010101ULL) >> 56;
+    }
+    return count;
+}
+
 // Shared by the implementations: the bits of the last block past `size`
 // cleared, and the untrusted start marked.
 inline void FinishIndex(std::size_t size, IndexArrays out) {

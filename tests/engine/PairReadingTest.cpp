@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 #include "engine/CorrectionPass.h"
 
+#include "engine/io/LineReader.h"
+
 #include <gtest/gtest.h>
 
 namespace tarvilo {
@@ -110,6 +112,25 @@ TEST(PairReadingTest, AValueIsNeverACodeAndACodeMustBeAnInteger) {
     Pass header = RunPass("999\ncomment\n0\nSECTION\n2\nHEADER\nabc\n0\n", options);
     EXPECT_EQ(header.Outcome, FixOutcome::BadGroupCode);
     EXPECT_EQ(header.Report.BadCodeLine, 7u);
+
+    // Deep in a large drawing, past several of the reader's buffers, in the
+    // copied entities and in a rounded one, with either line end: the line
+    // is counted across every buffer.
+    for (const char* end : {"\n", "\r\n"}) {
+        for (bool rounded : {false, true}) {
+            std::string text =
+                std::string("0") + end + "SECTION" + end + "2" + end + "ENTITIES" + end;
+            std::uint64_t lines = 4;
+            while (text.size() < 3 * LineReader::BufferSize + 1000) {
+                text += std::string("0") + end + "POINT" + end + "10" + end + "1.5" + end;
+                lines += 4;
+            }
+            text += std::string("0") + end + (rounded ? "LINE" : "POINT") + end + "x" + end;
+            Pass deep = RunPass(text, options);
+            EXPECT_EQ(deep.Outcome, FixOutcome::BadGroupCode);
+            EXPECT_EQ(deep.Report.BadCodeLine, lines + 3) << rounded << " " << end;
+        }
+    }
 }
 
 // The code line before the first SECTION tells the form. A drawing that
