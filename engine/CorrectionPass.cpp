@@ -79,13 +79,11 @@ bool CopyHeader(PairReading, EntityContext& context) {
     bool entities = false;
     std::string_view line;
     auto isStop = [&](std::string_view l) {
-        if (clock.AtCode()) {
-            code = clock.CodeOf(l);
-            if (code != BadCode) return false;
-            context.StopAtBadCode();
-            return true;
+        if (const int lineCode = clock.CodeOf(l); lineCode != NotACode) {
+            code = lineCode;
+            if (code == BadCode) context.StopAtBadCode();
+            return code == BadCode;
         }
-        clock.CodeOfValue(l);
         if (unitsNext && context.Report.Units < 0) ReadUnits(l, context.Report.Units);
         unitsNext = code == dxf::VariableCode && l == dxf::UnitsVariable;
         entities = sectionOpened && code == dxf::NameCode && l == dxf::Entities;
@@ -99,17 +97,18 @@ bool CopyHeader(PairReading, EntityContext& context) {
 template <class Reading> FixOutcome CopyTail(EntityContext& context) {
     std::string_view line;
     CodeClock<Reading> clock;
-    int code = NotACode;
+    int code = NotACode; // in the pair reading, that of the value line's pair
     context.Reader.CopyLinesThrough(
         context.Writer,
         [&](std::string_view l) {
-            if (clock.AtCode())
-                code = clock.CodeOf(l);
-            else
-                clock.CodeOfValue(l);
-            if (code == BadCode) {
+            const int lineCode = clock.CodeOf(l);
+            if (lineCode == BadCode) {
                 context.StopAtBadCode();
                 return true;
+            }
+            if (Reading::Pairs && lineCode != NotACode) {
+                code = lineCode;
+                return false;
             }
             // In the pair reading the line must be the value of a code 0.
             return l == dxf::EndOfFile && (!Reading::Pairs || code == EndCode);

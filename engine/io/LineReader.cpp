@@ -45,25 +45,35 @@ void LineReader::Close() {
     File_.Close();
 }
 
-// Reads into the data of `buffer` from `at` on and scans all of its data
-// read so far. Runs on the worker thread when the buffer is filled ahead.
-LineReader::Fill LineReader::ReadFill(int buffer, std::size_t at, std::size_t room, bool marks) {
+// Reads at most `room` bytes to `at`. Runs on the worker thread when a
+// buffer is filled ahead.
+LineReader::Fill LineReader::ReadInto(char* at, std::size_t room) {
     Fill fill;
-    char* data = DataOf(buffer);
-    long n = File_.Read(data + at, room);
+    long n = File_.Read(at, room);
     if (n <= 0) {
         fill.Ended = true;
         fill.Failed = n < 0;
-        n = 0;
-    } else if (void* stop = std::memchr(data + at, EndOfInputByte, static_cast<std::size_t>(n))) {
-        n = static_cast<char*>(stop) - (data + at);
+        return fill;
+    }
+    if (void* stop = std::memchr(at, EndOfInputByte, static_cast<std::size_t>(n))) {
+        n = static_cast<char*>(stop) - at;
         fill.Ended = true;
     }
     fill.Size = static_cast<std::size_t>(n);
+    return fill;
+}
+
+// Scans the first `size` bytes of `buffer`'s data and gives its line feeds.
+std::uint64_t LineReader::Scan(int buffer, std::size_t size, bool marks) {
     const simd::IndexArrays index = IndexOf(buffer);
-    (marks ? simd::IndexBlocks : simd::IndexFeeds)(data, at + fill.Size, index);
-    fill.Feeds =
-        simd::CountFeeds(index.Feeds, (at + fill.Size + simd::BlockSize - 1) / simd::BlockSize);
+    (marks ? simd::IndexBlocks : simd::IndexFeeds)(DataOf(buffer), size, index);
+    return simd::CountFeeds(index.Feeds, (size + simd::BlockSize - 1) / simd::BlockSize);
+}
+
+// A buffer's data read and scanned.
+LineReader::Fill LineReader::ReadFill(int buffer, bool marks) {
+    Fill fill = ReadInto(DataOf(buffer), BufferSize);
+    fill.Feeds = Scan(buffer, fill.Size, marks);
     return fill;
 }
 
@@ -94,7 +104,7 @@ LineReader::RefillResult LineReader::Refill() {
         FillPosted_ = false;
         fill = Posted_;
     } else {
-        fill = ReadFill(next, 0, BufferSize, Marks_);
+        fill = ReadFill(next, Marks_);
     }
     const char* carried = At_.Pos;
     StartBuffer(next, fill.Size);
@@ -106,8 +116,7 @@ LineReader::RefillResult LineReader::Refill() {
         Failed_ = fill.Failed;
     } else if (Background_) {
         const int free = 1 - Current_;
-        Ahead_.Post(
-            [this, free, marks = Marks_] { Posted_ = ReadFill(free, 0, BufferSize, marks); });
+        Ahead_.Post([this, free, marks = Marks_] { Posted_ = ReadFill(free, marks); });
         FillPosted_ = true;
     }
     return fill.Size == 0 ? RefillResult::Ended : RefillResult::Read;
@@ -166,18 +175,18 @@ std::uint64_t LineReader::LineNumber() const {
 std::string_view LineReader::Peek(std::size_t size) {
     size = std::min(size, BufferSize);
     // Before the first line nothing is taken yet: the bytes can simply be
-    // added behind those already here, and the buffer scanned anew.
+    // added behind those already here, and the buffer scanned once.
     std::size_t have = static_cast<std::size_t>(At_.End - At_.Pos);
     while (!Exhausted_ && have < size) {
-        Fill fill = ReadFill(Current_, have, BufferSize - have, Marks_);
+        Fill fill = ReadInto(DataOf(Current_) + have, BufferSize - have);
         have += fill.Size;
-        BufferFeeds_ = fill.Feeds;
         if (fill.Ended) {
             Exhausted_ = true;
             Failed_ = fill.Failed;
         }
     }
     StartBuffer(Current_, have);
+    BufferFeeds_ = Scan(Current_, have, Marks_);
     return std::string_view(At_.Pos, std::min(size, have));
 }
 

@@ -169,16 +169,18 @@ class LineReader {
     // What one read gave.
     struct Fill {
         std::size_t Size = 0;
-        bool Ended = false;  // at the end of the input, a byte 26 or a failed read
-        bool Failed = false; // a failed read
-        std::uint64_t Feeds = 0; // line feeds in the buffer's data, from its start
+        bool Ended = false;      // at the end of the input, a byte 26 or a failed read
+        bool Failed = false;     // a failed read
+        std::uint64_t Feeds = 0; // line feeds in what was read (ReadFill)
     };
 
     template <bool Copy> bool PassMarkedLine(LineWriter* copyTo, std::string_view stop);
     void Reset();
     bool ReadLineSlow(std::string_view& line);
     RefillResult Refill();
-    Fill ReadFill(int buffer, std::size_t at, std::size_t room, bool marks);
+    Fill ReadInto(char* at, std::size_t room);
+    std::uint64_t Scan(int buffer, std::size_t size, bool marks);
+    Fill ReadFill(int buffer, bool marks);
     void StartBuffer(int buffer, std::size_t size);
     template <class Sink> void ConsumeRestOfLine(Sink sink);
     char* DataOf(int buffer) { return Storage_[buffer].data() + BufferSize; }

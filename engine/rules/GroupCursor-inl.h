@@ -4,6 +4,7 @@
 #include "engine/rules/GroupCursor.h"
 
 #include <cstring>
+#include <optional>
 
 namespace tarvilo {
 
@@ -77,7 +78,8 @@ template <class Walk> bool GroupCursor<Walk>::WriteHeadRounding(CodeSet codes, i
 
 template <class Walk> bool GroupCursor<Walk>::DropEntity() {
     Span_ = nullptr;
-    const std::string_view first(C_.PendingHead.data(), C_.PendingHead.find("\r\n"));
+    std::string_view held = C_.PendingHead;
+    const std::string_view first = TakeHeldLine(held);
     if (Reading::CodeOf(first) == EndCode && !C_.Writer.WriteLine(first)) return false;
     if constexpr (!Reading::Pairs) {
         if (Fast()) return C_.Reader.SkipThroughMarkedLine(LineReading::EndLine);
@@ -115,14 +117,15 @@ template <class Walk> Held GroupCursor<Walk>::HoldValue(std::string_view& value)
     return Held::Value;
 }
 
-// One line of the head, read and given its code: held, and the head goes on.
+// One line of the head, read and given its code, held: how the head ended
+// when this line ends it, nothing when it goes on.
 template <class Walk>
-Held GroupCursor<Walk>::HoldLine(std::string_view line, int code, int wanted,
-                                 std::string_view& value) {
+std::optional<Held> GroupCursor<Walk>::HoldLine(std::string_view line, int code, int wanted,
+                                                std::string_view& value) {
     if (!C_.AppendToHead(line)) return SpillHeld(line, code);
     if (code == EndCode) return Held::AtEnd;
     if (code == wanted) return HoldValue(value);
-    return HoldOneByOne(wanted, value);
+    return std::nullopt;
 }
 
 template <class Walk> Held GroupCursor<Walk>::HoldOneByOne(int wanted, std::string_view& value) {
@@ -134,9 +137,7 @@ template <class Walk> Held GroupCursor<Walk>::HoldOneByOne(int wanted, std::stri
             C_.StopAtBadCode();
             return Held::Stopped;
         }
-        if (!C_.AppendToHead(line)) return SpillHeld(line, code);
-        if (code == EndCode) return Held::AtEnd;
-        if (code == wanted) return HoldValue(value);
+        if (const std::optional<Held> held = HoldLine(line, code, wanted, value)) return *held;
     }
 }
 
@@ -169,7 +170,8 @@ template <class Walk> Held GroupCursor<Walk>::HoldFromBuffer(int wanted, std::st
         if (line.size() > LineReader::BufferSize || code == EndCode) {
             Clock_ = clock;
             Hold(start, lineStart);
-            return HoldLine(line, code, wanted, value);
+            if (const std::optional<Held> held = HoldLine(line, code, wanted, value)) return *held;
+            return HoldOneByOne(wanted, value);
         }
         if (code != wanted) continue;
         const char* valueStart = reader.LineStart();

@@ -10,6 +10,8 @@
 #include "engine/rules/ValueRounding.h"
 #include "engine/rules/Watch.h"
 
+#include <optional>
+
 namespace tarvilo {
 
 // How the lines of a head ended up (see GroupCursor::HoldThrough).
@@ -80,7 +82,8 @@ template <class Walk> class GroupCursor {
     template <class Wanted> bool CopyThroughCode(Wanted wanted, int& code);
     Held HoldFromBuffer(int wanted, std::string_view& value);
     Held HoldOneByOne(int wanted, std::string_view& value);
-    Held HoldLine(std::string_view line, int code, int wanted, std::string_view& value);
+    std::optional<Held> HoldLine(std::string_view line, int code, int wanted,
+                                 std::string_view& value);
     Held HoldValue(std::string_view& value);
     Held Ended() {
         Watch_.Head(C_);

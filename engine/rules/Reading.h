@@ -3,6 +3,8 @@
 // is and which lines may be one.
 #pragma once
 
+#include "engine/DxfNames.h"
+
 #include <climits>
 #include <cstdint>
 #include <initializer_list>
@@ -15,8 +17,8 @@ namespace tarvilo {
 // DXF has negative codes of its own, so these lie far below them.
 inline constexpr int NotACode = INT_MIN;
 inline constexpr int BadCode = INT_MIN + 1;
-// Ends an entity and starts the next, opens and closes sections.
-inline constexpr int EndCode = 0;
+// The code 0 line that ends an entity is the one that starts the next.
+inline constexpr int EndCode = dxf::StartCode;
 
 // The drawings the tool was made for: group codes right-justified in three
 // characters ("  0", " 10"). Every line is tested on its own, wherever it
@@ -118,8 +120,6 @@ template <class Reading> class CodeClock {
             return Reading::CodeOf(line);
         }
     }
-    // Whether the next line is a code line.
-    bool AtCode() const { return !Reading::Pairs || AtCode_; }
 
   private:
     bool AtCode_ = true;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace tarvilo::simd {
 
@@ -48,16 +49,15 @@ void IndexBlocks(const char* data, std::size_t size, IndexArrays out);
 // safe, and costs a third of the work.
 void IndexFeeds(const char* data, std::size_t size, IndexArrays out);
 
-// The implementations, for tests that hold them to the portable one.
-void IndexBlocksPortable(const char* data, std::size_t size, IndexArrays out);
-void IndexBlocksSse2(const char* data, std::size_t size, IndexArrays out);
-void IndexBlocksAvx2(const char* data, std::size_t size, IndexArrays out);
-void IndexFeedsPortable(const char* data, std::size_t size, IndexArrays out);
-void IndexFeedsSse2(const char* data, std::size_t size, IndexArrays out);
-void IndexFeedsAvx2(const char* data, std::size_t size, IndexArrays out);
-// Whether this build and processor run them.
-bool HasSse2();
-bool HasAvx2();
+// One implementation of the stage, for one instruction set.
+struct Scanner {
+    const char* Name;
+    void (*Blocks)(const char* data, std::size_t size, IndexArrays out); // as IndexBlocks
+    void (*Feeds)(const char* data, std::size_t size, IndexArrays out);  // as IndexFeeds
+};
+// Those this build has and this processor runs, the one in use first; the
+// portable one is always last.
+std::span<const Scanner> Scanners();
 
 // The line feeds in `blocks` blocks' masks. Without a call: the baseline
 // instruction set has no instruction for counting bits.

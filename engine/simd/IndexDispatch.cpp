@@ -3,63 +3,45 @@
 // has (see engine/CMakeLists.txt).
 #include "engine/simd/Index.h"
 
+#include <vector>
+
 namespace tarvilo::simd {
+
+void IndexBlocksPortable(const char* data, std::size_t size, IndexArrays out);
+void IndexFeedsPortable(const char* data, std::size_t size, IndexArrays out);
+void IndexBlocksSse2(const char* data, std::size_t size, IndexArrays out);
+void IndexFeedsSse2(const char* data, std::size_t size, IndexArrays out);
+void IndexBlocksAvx2(const char* data, std::size_t size, IndexArrays out);
+void IndexFeedsAvx2(const char* data, std::size_t size, IndexArrays out);
 
 namespace {
 
-using IndexFunction = void (*)(const char*, std::size_t, IndexArrays);
-
-IndexFunction Choose(IndexFunction avx2, IndexFunction sse2, IndexFunction portable) {
-    if (HasAvx2()) return avx2;
-    if (HasSse2()) return sse2;
-    return portable;
+std::vector<Scanner> Available() {
+    std::vector<Scanner> scanners;
+#if defined(TARVILO_INDEX_AVX2)
+    if (__builtin_cpu_supports("avx2"))
+        scanners.push_back({"AVX2", IndexBlocksAvx2, IndexFeedsAvx2});
+#endif
+#if defined(TARVILO_INDEX_SSE2)
+    scanners.push_back({"SSE2", IndexBlocksSse2, IndexFeedsSse2});
+#endif
+    scanners.push_back({"portable", IndexBlocksPortable, IndexFeedsPortable});
+    return scanners;
 }
-
-const IndexFunction ChosenBlocks = Choose(IndexBlocksAvx2, IndexBlocksSse2, IndexBlocksPortable);
-const IndexFunction ChosenFeeds = Choose(IndexFeedsAvx2, IndexFeedsSse2, IndexFeedsPortable);
 
 } // namespace
 
-bool HasSse2() {
-#if defined(TARVILO_INDEX_SSE2)
-    return true;
-#else
-    return false;
-#endif
+std::span<const Scanner> Scanners() {
+    static const std::vector<Scanner> found = Available();
+    return found;
 }
-
-bool HasAvx2() {
-#if defined(TARVILO_INDEX_AVX2)
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-#else
-    return false;
-#endif
-}
-
-#if !defined(TARVILO_INDEX_SSE2)
-void IndexBlocksSse2(const char* data, std::size_t size, IndexArrays out) {
-    IndexBlocksPortable(data, size, out);
-}
-void IndexFeedsSse2(const char* data, std::size_t size, IndexArrays out) {
-    IndexFeedsPortable(data, size, out);
-}
-#endif
-#if !defined(TARVILO_INDEX_AVX2)
-void IndexBlocksAvx2(const char* data, std::size_t size, IndexArrays out) {
-    IndexBlocksPortable(data, size, out);
-}
-void IndexFeedsAvx2(const char* data, std::size_t size, IndexArrays out) {
-    IndexFeedsPortable(data, size, out);
-}
-#endif
 
 void IndexBlocks(const char* data, std::size_t size, IndexArrays out) {
-    ChosenBlocks(data, size, out);
+    Scanners().front().Blocks(data, size, out);
 }
 
 void IndexFeeds(const char* data, std::size_t size, IndexArrays out) {
-    ChosenFeeds(data, size, out);
+    Scanners().front().Feeds(data, size, out);
 }
 
 } // namespace tarvilo::simd

@@ -70,25 +70,18 @@ TEST(ScanTest, EveryInstructionSetAgreesWithThePortableScan) {
         std::string data(rng() % 300, ' ');
         for (char& c : data)
             c = alphabet[rng() % sizeof alphabet];
-        const std::vector<BlockIndex> expected = Index(IndexBlocksPortable, data);
-        if (HasSse2()) {
-            ASSERT_EQ(Index(IndexBlocksSse2, data), expected) << data;
-        }
-        if (HasAvx2()) {
-            ASSERT_EQ(Index(IndexBlocksAvx2, data), expected) << data;
-        }
-        ASSERT_EQ(Index(IndexBlocks, data), expected) << data;
+        const Scanner& portable = Scanners().back();
+        const std::vector<BlockIndex> expected = Index(portable.Blocks, data);
         // Scanned for line feeds alone, every one of them is marked.
         std::vector<BlockIndex> feeds = expected;
         for (BlockIndex& block : feeds)
             block.Bare = block.ZeroEnds = block.Feeds;
-        ASSERT_EQ(Index(IndexFeedsPortable, data), feeds) << data;
-        if (HasSse2()) {
-            ASSERT_EQ(Index(IndexFeedsSse2, data), feeds) << data;
+        ASSERT_EQ(Index(portable.Feeds, data), feeds) << data;
+        for (const Scanner& scanner : Scanners()) {
+            ASSERT_EQ(Index(scanner.Blocks, data), expected) << scanner.Name << ": " << data;
+            ASSERT_EQ(Index(scanner.Feeds, data), feeds) << scanner.Name << ": " << data;
         }
-        if (HasAvx2()) {
-            ASSERT_EQ(Index(IndexFeedsAvx2, data), feeds) << data;
-        }
+        ASSERT_EQ(Index(IndexBlocks, data), expected) << data;
         ASSERT_EQ(Index(IndexFeeds, data), feeds) << data;
     }
 }
