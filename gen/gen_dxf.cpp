@@ -1,6 +1,6 @@
 // Writes a synthetic ASCII DXF drawing of about the requested size.
 //
-//   gen_dxf [--lf] [--bare-codes] [--seed N] [-o FILE|-] SIZE
+//   gen_dxf [--lf] [--bare-codes] [--r12] [--blocks] [--seed N] [-o FILE|-] SIZE
 //
 // SIZE is a byte count with an optional suffix: k, M, G (powers of 1000) or
 // Ki, Mi, Gi (powers of 1024). Without -o, or with "-o -", the drawing goes
@@ -76,10 +76,14 @@ bool ParseSize(std::string_view text, std::uint64_t& bytes) {
 
 int Usage(const char* why) {
     if (why != nullptr) std::fprintf(stderr, "gen_dxf: %s\n", why);
-    std::fprintf(stderr, "usage: gen_dxf [--lf] [--bare-codes] [--seed N] [-o FILE|-] SIZE\n"
-                         "  SIZE: bytes, optional suffix k M G (x1000) or Ki Mi Gi (x1024)\n"
-                         "  --lf: LF line ends instead of CR LF\n"
-                         "  --bare-codes: group codes without their blanks (\"0\", \"10\")\n");
+    std::fprintf(stderr,
+                 "usage: gen_dxf [--lf] [--bare-codes] [--r12] [--blocks] [--seed N] [-o FILE|-] "
+                 "SIZE\n"
+                 "  SIZE: bytes, optional suffix k M G (x1000) or Ki Mi Gi (x1024)\n"
+                 "  --lf: LF line ends instead of CR LF\n"
+                 "  --bare-codes: group codes without their blanks (\"0\", \"10\")\n"
+                 "  --r12: polylines as POLYLINE, VERTEX and SEQEND instead of LWPOLYLINE\n"
+                 "  --blocks: most of the drawing in block definitions, placed by INSERTs\n");
     return 2;
 }
 
@@ -97,6 +101,10 @@ int main(int argc, char** argv) {
             options.CrLf = true;
         } else if (arg == "--bare-codes") {
             options.BareCodes = true;
+        } else if (arg == "--r12") {
+            options.R12Polylines = true;
+        } else if (arg == "--blocks") {
+            options.Blocks = true;
         } else if (arg == "--seed" && i + 1 < argc) {
             char* end = nullptr;
             errno = 0;
