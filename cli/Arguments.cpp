@@ -16,8 +16,14 @@ const char* const Usage =
     "  --no-polylines     leave LWPOLYLINE entities as they are\n"
     "  --lines N          round LINE coordinates to N places, N = 1, 2 or 3\n"
     "  --no-lines         leave LINE entities as they are (default)\n"
-    "  --delete-closed    remove closed LWPOLYLINEs, flag line \"     1\" (default)\n"
-    "  --keep-closed      keep closed LWPOLYLINEs\n"
+    "  --delete-closed    remove closed polylines: LWPOLYLINEs whose flag line is\n"
+    "                     \"     1\", part outlines too (default)\n"
+    "  --delete-circles   remove only the closed polylines that are circles\n"
+    "  --keep-closed      keep closed polylines\n"
+    "  --r12-polylines N  round POLYLINE/VERTEX coordinates to N places and remove\n"
+    "                     closed POLYLINEs as above, N = 1, 2 or 3\n"
+    "  --no-r12-polylines leave POLYLINE entities as they are (default)\n"
+    "  --blocks           correct the entities of block definitions as well\n"
     "  -o, --output PATH  write to PATH instead (only with exactly one INPUT);\n"
     "                     \"-\" writes to standard output\n"
     "  -q, --quiet        print the status line only, without the summary of changes\n"
@@ -84,19 +90,29 @@ std::string ParseArguments(const std::vector<std::string>& arguments, Command& c
             command.Help = true;
         } else if (name == "--version") {
             command.Version = true;
-        } else if (name == "--polylines" || name == "--lines") {
+        } else if (name == "--polylines" || name == "--lines" || name == "--r12-polylines") {
             if (!takeValue(value)) return std::string(name) + " needs a number of places";
-            bool polylines = name == "--polylines";
-            int& places = polylines ? command.Options.PolylinePlaces : command.Options.LinePlaces;
+            tarvilo::FixOptions& o = command.Options;
+            const bool r12 = name == "--r12-polylines";
+            const bool polylines = name == "--polylines";
+            int& places = r12 ? o.R12Places : polylines ? o.PolylinePlaces : o.LinePlaces;
             if (!ParsePlaces(value, places))
                 return std::string(name) + " takes 1, 2 or 3, not '" + std::string(value) + "'";
-            (polylines ? command.Options.FixPolylines : command.Options.FixLines) = true;
+            (r12 ? o.FixR12Polylines : polylines ? o.FixPolylines : o.FixLines) = true;
+        } else if (name == "--no-r12-polylines") {
+            command.Options.FixR12Polylines = false;
+        } else if (name == "--blocks") {
+            command.Options.FixBlocks = true;
+        } else if (name == "--delete-circles") {
+            command.Options.DeleteClosed = true;
+            command.Options.CirclesOnly = true;
         } else if (name == "--no-polylines") {
             command.Options.FixPolylines = false;
         } else if (name == "--no-lines") {
             command.Options.FixLines = false;
         } else if (name == "--delete-closed") {
             command.Options.DeleteClosed = true;
+            command.Options.CirclesOnly = false;
         } else if (name == "--keep-closed") {
             command.Options.DeleteClosed = false;
         } else if (name == "-o" || name == "--output") {

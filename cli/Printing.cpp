@@ -87,6 +87,11 @@ std::string JsonLine(const InputResult& result) {
                 ",\"valuesExact\":" + Number(r->ValuesExact) + ",\"largestChange\":" +
                 (r->LargestChange.empty() ? std::string("null") : JsonString(r->LargestChange)) +
                 ",\"closedRemoved\":" + Number(r->ClosedRemoved) +
+                ",\"closedRemovedCircles\":" + Number(r->ClosedRemovedCircles) +
+                ",\"closedRemovedOther\":" + Number(r->ClosedRemovedOther) +
+                ",\"closedKept\":" + Number(r->ClosedKept) +
+                ",\"r12Polylines\":" + Number(r->R12Polylines) +
+                ",\"blockEntities\":" + Number(r->BlockEntities) +
                 ",\"polylinesWithoutFlag\":" + Number(r->PolylinesWithoutFlag) +
                 ",\"units\":" + JsonString(tarvilo::UnitsName(r->Units)) + ",\"unitsCode\":" +
                 (r->Units < 0 ? std::string("null") : std::to_string(r->Units)) +

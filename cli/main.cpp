@@ -160,6 +160,8 @@ void Run::Tell(const cli::InputResult& result, bool completed, bool toStandardOu
         PrintLine(stderr, result.Input, "preview not written: " + result.Preview->Error);
     if (result.Report != nullptr && tarvilo::UnitsAreNotMillimetres(*result.Report))
         PrintLine(stderr, result.Input, "warning: " + tarvilo::UnitsWarning(*result.Report));
+    if (result.Report != nullptr && result.Report->ClosedRemovedOther != 0)
+        PrintLine(stderr, result.Input, "warning: " + tarvilo::ShapeWarning(*result.Report));
     std::fflush(stdout);
 }
 

@@ -94,8 +94,13 @@ std::string SummaryText(const FixReport& r) {
     if (r.PolylinesWithoutFlag != 0)
         text += ", " + CountOf(r.PolylinesWithoutFlag, "polyline", "polylines") +
                 " without a flag kept as open";
+    if (r.ClosedKept != 0)
+        text += ", " + CountOf(r.ClosedKept, "closed polyline", "closed polylines") +
+                " kept, not circles";
     text += "; entities: " + std::to_string(r.Polylines) + " LWPOLYLINE, " +
             std::to_string(r.Lines) + " LINE, " + std::to_string(r.OtherEntities) + " other";
+    if (r.R12Polylines != 0) text += ", " + std::to_string(r.R12Polylines) + " POLYLINE";
+    if (r.BlockEntities != 0) text += ", " + std::to_string(r.BlockEntities) + " in blocks";
     if (r.ReadAsPairs) text += "; group codes not right-justified, read as code/value pairs";
     return text;
 }
@@ -108,8 +113,13 @@ std::string SummaryTextRussian(const FixReport& r) {
     if (r.PolylinesWithoutFlag != 0)
         text += ", полилиний без флага (оставлены открытыми): " +
                 std::to_string(r.PolylinesWithoutFlag);
+    if (r.ClosedKept != 0)
+        text += ", оставлено замкнутых полилиний (не окружности): " + std::to_string(r.ClosedKept);
     text += ". Объекты: LWPOLYLINE " + std::to_string(r.Polylines) + ", LINE " +
-            std::to_string(r.Lines) + ", прочие " + std::to_string(r.OtherEntities) + ".";
+            std::to_string(r.Lines) + ", прочие " + std::to_string(r.OtherEntities);
+    if (r.R12Polylines != 0) text += ", POLYLINE " + std::to_string(r.R12Polylines);
+    if (r.BlockEntities != 0) text += ", в блоках " + std::to_string(r.BlockEntities);
+    text += ".";
     if (r.ReadAsPairs) text += " Коды групп без выравнивания: файл прочитан парами код/значение.";
     return text;
 }
@@ -125,6 +135,25 @@ std::string UnitsWarningRussian(const FixReport& r) {
     return "Внимание: единицы чертежа — " + UnitsNameRussian(r.Units) +
            " ($INSUNITS = " + std::to_string(r.Units) +
            "), а не миллиметры: точность отсчитана в них.";
+}
+
+std::string ShapeWarning(const FixReport& r) {
+    if (r.ClosedRemovedOther == 0) return {};
+    std::string text = r.ClosedRemoved == 1 ? "the closed polyline removed is not a circle"
+                       : r.ClosedRemovedOther == 1
+                           ? "1 of " + std::to_string(r.ClosedRemoved) +
+                                 " closed polylines removed is not a circle"
+                           : std::to_string(r.ClosedRemovedOther) + " of " +
+                                 std::to_string(r.ClosedRemoved) +
+                                 " closed polylines removed are not circles";
+    return text + ": part outlines may be gone (--delete-circles removes circles only)";
+}
+
+std::string ShapeWarningRussian(const FixReport& r) {
+    if (r.ClosedRemovedOther == 0) return {};
+    return "Внимание: удалено замкнутых полилиний, которые не окружности: " +
+           std::to_string(r.ClosedRemovedOther) + " из " + std::to_string(r.ClosedRemoved) +
+           " — возможно, это контуры деталей. Чтобы сохранить их, снимите «Удалить окружности».";
 }
 
 void ChangeTracker::NoteExactly(std::string_view value, int places) {

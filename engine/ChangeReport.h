@@ -19,6 +19,15 @@ struct FixReport {
     std::uint64_t ValuesRounded = 0;
     std::uint64_t ValuesExact = 0;
     std::uint64_t ClosedRemoved = 0;
+    // The removed ones by shape: circles, and other outlines.
+    std::uint64_t ClosedRemovedCircles = 0;
+    std::uint64_t ClosedRemovedOther = 0;
+    // Closed polylines kept because they are no circles (CirclesOnly).
+    std::uint64_t ClosedKept = 0;
+    // POLYLINE entities corrected (each with its VERTEXes and SEQEND), and
+    // the entities of block definitions, counted apart from those above.
+    std::uint64_t R12Polylines = 0;
+    std::uint64_t BlockEntities = 0;
     // Polylines with no flag line at all, kept as the open ones they are.
     std::uint64_t PolylinesWithoutFlag = 0;
     // The largest change of any rounded value, exact, as "0.0049"; empty
@@ -50,6 +59,10 @@ std::string SummaryTextRussian(const FixReport& report);
 // A warning when the units are not millimetres, else empty.
 std::string UnitsWarning(const FixReport& report);
 std::string UnitsWarningRussian(const FixReport& report);
+
+// A warning when removed closed polylines were not circles, else empty.
+std::string ShapeWarning(const FixReport& report);
+std::string ShapeWarningRussian(const FixReport& report);
 
 // Counts the values and keeps the largest change exactly, while most values
 // cost one comparison: a change can only be the new largest when its bound

@@ -4,6 +4,8 @@
 #include "engine/DxfNames.h"
 #include "engine/rules/EntityRules.h"
 
+#include <optional>
+
 namespace tarvilo {
 
 namespace {
@@ -12,7 +14,7 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 // How much of a drawing's start is looked at to tell how it writes its group
 // codes; a "SECTION" comes within the first few lines of any drawing.
-constexpr std::size_t FormLookahead = 64 * 1024;
+constexpr std::size_t FormLookahead = LineReader::BufferSize;
 
 // One entity told to the observer. Out of line: a copy of the dispatch
 // inlined here would take the compiler's budget for inlining from the walk.
@@ -28,7 +30,10 @@ template <class Reading>
 // One entity, told to the observer when there is one: a test an entity,
 // none a line.
 template <class Reading> bool TakeEntity(std::string_view type, EntityContext& context) {
-    if (context.Observer == nullptr) return CorrectEntity<Walk<Reading, false>>(type, context);
+    // What a block holds is drawn where it is inserted, not where it is
+    // defined: an observer is told the entities section only.
+    if (context.Observer == nullptr || context.InBlocks)
+        return CorrectEntity<Walk<Reading, false>>(type, context);
     return CorrectWatchedEntity<Reading>(type, context);
 }
 
@@ -44,39 +49,55 @@ void ReadUnits(std::string_view value, int& units) {
     units = n;
 }
 
-// Copies the lines before the entity section. Returns true when the line
-// "ENTITIES" was copied, false at "EOF", at the end of the input, on a
-// failed write or on a bad code line. On the way it notes the units the
-// header declares.
-bool CopyHeader(LineReading, EntityContext& context) {
+// The sections whose entities a pass corrects.
+enum class SectionKind { None, Entities, Blocks };
+
+struct SectionsLeft {
+    bool Entities = true;
+    bool Blocks = false;
+};
+
+SectionKind KindOf(std::string_view name, SectionsLeft left) {
+    if (left.Entities && name == dxf::Entities) return SectionKind::Entities;
+    if (left.Blocks && name == dxf::Blocks) return SectionKind::Blocks;
+    return SectionKind::None;
+}
+
+// Copies the lines up to and including the name of the next section left
+// to correct, and says which it is; None at "EOF", at the end of the
+// input, on a failed write or on a bad code line. On the way it notes the
+// units the header declares.
+SectionKind CopyToSection(LineReading, EntityContext& context, SectionsLeft left) {
     LineReader& reader = context.Reader;
-    auto isMarker = [](std::string_view l) { return l == dxf::Entities || l == dxf::EndOfFile; };
+    auto isMarker = [left](std::string_view l) {
+        return KindOf(l, left) != SectionKind::None || l == dxf::EndOfFile;
+    };
     std::string_view line;
     for (;;) {
         if (!reader.CopyLinesThrough(
                 context.Writer,
                 [&](std::string_view l) { return isMarker(l) || l == dxf::UnitsVariable; }, line))
-            return false;
-        if (isMarker(line)) return line == dxf::Entities;
+            return SectionKind::None;
+        if (isMarker(line)) return KindOf(line, left);
         // The units stand two lines on, after their group code.
-        int left = 2;
+        int remaining = 2;
         if (!reader.CopyLinesThrough(
-                context.Writer, [&](std::string_view l) { return isMarker(l) || --left == 0; },
+                context.Writer, [&](std::string_view l) { return isMarker(l) || --remaining == 0; },
                 line))
-            return false;
-        if (isMarker(line)) return line == dxf::Entities;
+            return SectionKind::None;
+        if (isMarker(line)) return KindOf(line, left);
         if (context.Report.Units < 0) ReadUnits(line, context.Report.Units);
     }
 }
 
-// The same for a drawing read as pairs: the section starts at the pair
-// (2, ENTITIES) right after (0, SECTION), and (0, EOF) ends the drawing.
-bool CopyHeader(PairReading, EntityContext& context) {
+// The same for a drawing read as pairs: a section starts at the pair
+// (2, name) right after (0, SECTION), and (0, EOF) ends the drawing.
+SectionKind CopyToSection(PairReading, EntityContext& context, SectionsLeft left) {
     CodeClock<PairReading> clock;
     int code = NotACode;
     bool sectionOpened = false; // the pair before was (0, SECTION)
     bool unitsNext = false;     // the pair before named $INSUNITS
-    bool entities = false;
+    SectionKind kind = SectionKind::None;
     std::string_view line;
     auto isStop = [&](std::string_view l) {
         if (const int lineCode = clock.CodeOf(l); lineCode != NotACode) {
@@ -86,11 +107,12 @@ bool CopyHeader(PairReading, EntityContext& context) {
         }
         if (unitsNext && context.Report.Units < 0) ReadUnits(l, context.Report.Units);
         unitsNext = code == dxf::VariableCode && l == dxf::UnitsVariable;
-        entities = sectionOpened && code == dxf::NameCode && l == dxf::Entities;
+        if (sectionOpened && code == dxf::NameCode) kind = KindOf(l, left);
         sectionOpened = code == EndCode && l == dxf::Section;
-        return entities || (code == EndCode && l == dxf::EndOfFile);
+        return kind != SectionKind::None || (code == EndCode && l == dxf::EndOfFile);
     };
-    return context.Reader.CopyLinesThrough(context.Writer, isStop, line) && entities;
+    if (!context.Reader.CopyLinesThrough(context.Writer, isStop, line)) return SectionKind::None;
+    return kind;
 }
 
 // The tail ends after "EOF" or wherever the input does: both complete it.
@@ -118,18 +140,17 @@ template <class Reading> FixOutcome CopyTail(EntityContext& context) {
     return FixOutcome::Completed;
 }
 
-// Walks the drawing from its first line to its "EOF". Returns the outcome
-// as the drawing's shape decides it; a failed read or write, which also
-// stops the walk, is told by the reader and writer themselves.
-template <class Reading> FixOutcome CopyDrawing(EntityContext& context) {
+// The entities of one section, from its first line (`line`, read) through
+// its "ENDSEC", written. Nothing when the walk goes on after it; else the
+// outcome as the drawing's shape decides it (a failed read or write, which
+// also stops the walk, is told by the reader and writer themselves).
+template <class Reading>
+std::optional<FixOutcome> WalkSection(EntityContext& context, SectionKind kind,
+                                      std::string_view line) {
     LineReader& reader = context.Reader;
-    if (!CopyHeader(Reading(), context))
-        return context.Stop == FixOutcome::BadGroupCode ? context.Stop
-                                                        : FixOutcome::NoEntitiesSection;
+    context.InBlocks = kind == SectionKind::Blocks;
     // The first entity's head also holds the code line 0 that introduces it.
-    std::string_view line;
     bool complete = false;
-    if (!reader.ReadLine(line)) return FixOutcome::UnexpectedEnd;
     const int firstCode = Reading::CodeOf(line);
     if (Reading::Pairs && firstCode == BadCode) {
         context.StopAtBadCode();
@@ -145,22 +166,64 @@ template <class Reading> FixOutcome CopyDrawing(EntityContext& context) {
     } else if (line == dxf::SectionEnd && firstCode == EndCode) {
         // A section with no entities at all.
         if (!context.WriteHead()) return FixOutcome::OutputWriteFailed;
-        return CopyTail<Reading>(context);
+        EndSection(context);
+        return std::nullopt;
     } else {
         complete = TakeEntity<Reading>(line, context);
     }
 
+    std::string next; // an entity type a rule read past
     for (;;) {
         if (!complete) return context.Stop;
         // "ENDSEC" counts only right after the code 0 that ended an entity.
-        if (!reader.ReadLine(line)) return FixOutcome::UnexpectedEnd;
+        if (!context.NextType.empty()) {
+            next.swap(context.NextType);
+            context.NextType.clear();
+            line = next;
+        } else if (!reader.ReadLine(line)) {
+            return FixOutcome::UnexpectedEnd;
+        }
         if (line == dxf::SectionEnd) break;
         complete = context.StartHead(line)
                        ? TakeEntity<Reading>(line, context)
                        : SpillHead<Reading>(context, line, CodeOfValueLine<Reading>(line));
     }
+    EndSection(context);
     if (!context.Writer.WriteLine(line)) return FixOutcome::OutputWriteFailed;
-    return CopyTail<Reading>(context);
+    return std::nullopt;
+}
+
+// Whether the first line of a section the line reading walks is a code 0
+// written another way ("0", " 0 "): that section, and the rest of the
+// drawing, are read as pairs.
+bool StartsPairs(std::string_view line) {
+    return line != LineReading::EndLine && PairReading::CodeOf(line) == EndCode;
+}
+
+// Walks the drawing from its first line to its "EOF": the sections left to
+// correct, and the tail after them.
+template <class Reading> FixOutcome CopyDrawing(EntityContext& context, SectionsLeft left) {
+    for (;;) {
+        if (!left.Entities && !left.Blocks) return CopyTail<Reading>(context);
+        const SectionKind kind = CopyToSection(Reading(), context, left);
+        if (kind == SectionKind::None) {
+            if (context.Stop == FixOutcome::BadGroupCode) return context.Stop;
+            return left.Entities ? FixOutcome::NoEntitiesSection : FixOutcome::Completed;
+        }
+        (kind == SectionKind::Entities ? left.Entities : left.Blocks) = false;
+        std::string_view line;
+        if (!context.Reader.ReadLine(line)) return FixOutcome::UnexpectedEnd;
+        if constexpr (!Reading::Pairs) {
+            if (StartsPairs(line)) {
+                context.Report.ReadAsPairs = true;
+                context.Reader.MarkEntityEnds(false);
+                if (const auto outcome = WalkSection<PairReading>(context, kind, line))
+                    return *outcome;
+                return CopyDrawing<PairReading>(context, left);
+            }
+        }
+        if (const auto outcome = WalkSection<Reading>(context, kind, line)) return *outcome;
+    }
 }
 
 FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptions& options,
@@ -200,8 +263,9 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
     report.ReadAsPairs = ReadsAsPairs(start, wholeInput);
     // Only the line reading passes entities by the ends the scan marks.
     reader.MarkEntityEnds(!report.ReadAsPairs);
-    FixOutcome outcome =
-        report.ReadAsPairs ? CopyDrawing<PairReading>(context) : CopyDrawing<LineReading>(context);
+    const SectionsLeft left{.Entities = true, .Blocks = options.FixBlocks};
+    FixOutcome outcome = report.ReadAsPairs ? CopyDrawing<PairReading>(context, left)
+                                            : CopyDrawing<LineReading>(context, left);
     reader.Close();
     if (writer.Failed()) return FixOutcome::OutputWriteFailed;
     if (reader.Failed()) return FixOutcome::InputReadFailed;

@@ -19,6 +19,15 @@ inline constexpr std::string_view EndOfFile = "EOF";
 inline constexpr std::string_view Polyline = "LWPOLYLINE";
 // The entity type of a straight line, whose two ends are rounded.
 inline constexpr std::string_view Line = "LINE";
+// The entity type of a polyline of the older form: its vertices follow as
+// VERTEX entities, and SEQEND ends them.
+inline constexpr std::string_view R12Polyline = "POLYLINE";
+inline constexpr std::string_view Vertex = "VERTEX";
+inline constexpr std::string_view SequenceEnd = "SEQEND";
+// The section of block definitions, each from a BLOCK entity to its ENDBLK.
+inline constexpr std::string_view Blocks = "BLOCKS";
+inline constexpr std::string_view Block = "BLOCK";
+inline constexpr std::string_view BlockEnd = "ENDBLK";
 // The header variable whose value (code 70) names the drawing's units.
 inline constexpr std::string_view UnitsVariable = "$INSUNITS";
 
@@ -45,5 +54,8 @@ inline constexpr int ExtrusionX = 210, ExtrusionY = 220, ExtrusionZ = 230;
 
 // The bit of a polyline's flags that joins its last vertex to its first.
 inline constexpr int ClosedBit = 1;
+// The bits of a POLYLINE's flags that make it a mesh, whose closed bit
+// closes a direction of the mesh rather than an outline.
+inline constexpr int MeshBits = 16 | 64;
 
 } // namespace tarvilo::dxf

@@ -10,6 +10,15 @@ struct FixOptions {
     int PolylinePlaces = 2;   // 1..3
     bool FixLines = false;    // round LINE coordinates
     int LinePlaces = 3;       // 1..3
+    // With DeleteClosed: remove only the closed polylines that are circles
+    // (see PolylineShape), of either form.
+    bool CirclesOnly = false;
+    // Round POLYLINE and VERTEX coordinates, and remove closed POLYLINEs
+    // with their VERTEXes and SEQEND as DeleteClosed asks.
+    bool FixR12Polylines = false;
+    int R12Places = 2; // 1..3
+    // Correct the entities of the block definitions as well.
+    bool FixBlocks = false;
 };
 
 } // namespace tarvilo

@@ -123,5 +123,7 @@ void TForm1::ShowStatus(FixOutcome outcome, const tarvilo::FixReport& report) {
     std::string hint = tarvilo::SummaryTextRussian(report);
     const std::string units = tarvilo::UnitsWarningRussian(report);
     if (!units.empty()) hint += "\n" + units;
+    const std::string shapes = tarvilo::ShapeWarningRussian(report);
+    if (!shapes.empty()) hint += "\n" + shapes;
     Label1->SetHint(hint);
 }

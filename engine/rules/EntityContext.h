@@ -9,6 +9,7 @@
 #include "engine/PassObserver.h"
 #include "engine/io/LineReader.h"
 #include "engine/io/LineWriter.h"
+#include "engine/rules/PolylineShape.h"
 #include "engine/rules/Reading.h"
 
 #include <string>
@@ -53,6 +54,19 @@ struct EntityContext {
     bool Plain = false;
     // Told the groups by a watched walk, which runs only when it is set.
     PassObserver* Observer = nullptr;
+
+    // What the VERTEX and SEQEND entities that follow a POLYLINE become:
+    // none is under way, its vertices are kept (rounded), or dropped with it.
+    enum class Sequence { None, Kept, Dropped };
+    Sequence Vertices = Sequence::None;
+    // The vertices of the polyline being removed or judged.
+    PolylineShape Shape;
+    // Walking the block definitions, and inside one (after its BLOCK).
+    bool InBlocks = false;
+    bool InBlock = false;
+    // An entity whose type line a rule read past the one it took, to be
+    // taken next; empty when none.
+    std::string NextType;
 
     // Both false, keeping nothing, for a line that cannot be held: a cut
     // one, or one that would take the head past MaxHeadSize.

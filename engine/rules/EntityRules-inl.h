@@ -26,6 +26,79 @@ template <class Walk> bool FixLineEntity(GroupCursor<Walk>& cursor) {
     return cursor.WriteHead() && cursor.CopyRoundingToEnd(LineCodes, cursor.Options().LinePlaces);
 }
 
+// X, Y, Z of a POLYLINE's own point and of each VERTEX.
+inline constexpr CodeSet R12Codes{dxf::FirstX, dxf::FirstY, dxf::FirstZ};
+
+inline bool IsVertexOrEnd(std::string_view type) {
+    return type == dxf::Vertex || type == dxf::SequenceEnd;
+}
+
+inline void CountRemoved(FixReport& report, const PolylineShape& shape) {
+    ++(shape.IsCircle() ? report.ClosedRemovedCircles : report.ClosedRemovedOther);
+}
+
+// The VERTEXes of a POLYLINE end, at its SEQEND or at any other entity:
+// a removed one's shape is counted then.
+inline void EndVertices(EntityContext& context) {
+    if (context.Vertices == EntityContext::Sequence::Dropped)
+        CountRemoved(context.Report, context.Shape);
+    context.Vertices = EntityContext::Sequence::None;
+}
+
+// A POLYLINE held through its end, with its VERTEXes and SEQEND after it.
+template <class Walk> Held HoldVertices(GroupCursor<Walk>& cursor) {
+    Held held = cursor.HoldEntity();
+    while (held == Held::AtEnd) {
+        std::string_view type;
+        held = cursor.HoldNextType(IsVertexOrEnd, type);
+        if (held != Held::Value) return held;
+        held = cursor.HoldEntity();
+        if (type == dxf::SequenceEnd) break;
+    }
+    return held;
+}
+
+// A closed polyline that DeleteClosed asks to remove: removed, its shape
+// counted; or, when only circles go, held whole and judged first. One too
+// large to hold is kept, rounded.
+template <class Walk>
+bool RemoveClosed(GroupCursor<Walk>& cursor, CodeSet codes, int places, bool r12) {
+    EntityContext& context = cursor.Context();
+    FixReport& report = context.Report;
+    context.Shape.Reset();
+    if (!context.Options.CirclesOnly) {
+        ++report.ClosedRemoved;
+        if (r12) {
+            // Its vertices follow as entities of their own.
+            context.Vertices = EntityContext::Sequence::Dropped;
+            return cursor.DropEntity();
+        }
+        const bool dropped = cursor.DropEntity(&context.Shape);
+        CountRemoved(report, context.Shape);
+        return dropped;
+    }
+    if (!r12) cursor.KeepHeldAsRead();
+    cursor.RoundOnSpill(codes, places);
+    switch (r12 ? HoldVertices(cursor) : cursor.HoldEntity()) {
+    case Held::Copied:
+        ++report.ClosedKept;
+        if (r12) context.Vertices = EntityContext::Sequence::Kept;
+        return true;
+    case Held::Stopped:
+        return false;
+    default:
+        break;
+    }
+    cursor.ShapeOfHeld(context.Shape, r12);
+    if (context.Shape.IsCircle()) {
+        ++report.ClosedRemoved;
+        ++report.ClosedRemovedCircles;
+        return cursor.DropEntity();
+    }
+    ++report.ClosedKept;
+    return cursor.WriteHeadRounding(codes, places);
+}
+
 // LWPOLYLINE: rounds the values of codes 10, 20 and 43 after its flag to
 // PolylinePlaces, or removes the entity when its flag marks it closed and
 // DeleteClosed is set. A polyline with no flag is open and rounded whole.
@@ -34,10 +107,8 @@ template <class Walk> bool FixPolylineEntity(GroupCursor<Walk>& cursor) {
     std::string_view flag;
     switch (cursor.HoldThrough(dxf::FlagsCode, flag)) {
     case Held::Value:
-        if (Walk::Reading::IsClosedFlag(flag) && cursor.Options().DeleteClosed) {
-            ++cursor.Report().ClosedRemoved;
-            return cursor.DropEntity();
-        }
+        if (Walk::Reading::IsClosedFlag(flag) && cursor.Options().DeleteClosed)
+            return RemoveClosed(cursor, PolylineCodes, places, false);
         return cursor.WriteHead() && cursor.CopyRoundingToEnd(PolylineCodes, places);
     case Held::AtEnd:
         ++cursor.Report().PolylinesWithoutFlag;
@@ -50,25 +121,94 @@ template <class Walk> bool FixPolylineEntity(GroupCursor<Walk>& cursor) {
     return false;
 }
 
+// POLYLINE (with FixR12Polylines): its own point rounded, and its
+// VERTEXes after it (see FollowPolyline); or, closed, removed with them.
+template <class Walk> bool FixR12PolylineEntity(GroupCursor<Walk>& cursor) {
+    EntityContext& context = cursor.Context();
+    const int places = context.Options.R12Places;
+    cursor.RoundOnSpill(R12Codes, places);
+    context.Vertices = EntityContext::Sequence::Kept;
+    std::string_view flag;
+    switch (cursor.HoldThrough(dxf::FlagsCode, flag)) {
+    case Held::Value:
+        if (IsClosedOutline(flag) && context.Options.DeleteClosed) {
+            context.Vertices = EntityContext::Sequence::None;
+            return RemoveClosed(cursor, R12Codes, places, true);
+        }
+        return cursor.WriteHeadRounding(R12Codes, places) &&
+               cursor.CopyRoundingToEnd(R12Codes, places);
+    case Held::AtEnd:
+        ++context.Report.PolylinesWithoutFlag;
+        return cursor.WriteHeadRounding(R12Codes, places);
+    case Held::Copied:
+        return true;
+    case Held::Stopped:
+        break;
+    }
+    return false;
+}
+
+// A VERTEX or SEQEND after a POLYLINE: kept with its vertices rounded, or
+// dropped with the polyline, its vertices counted into its shape.
+template <class Walk> bool FollowPolyline(std::string_view type, GroupCursor<Walk>& cursor) {
+    EntityContext& context = cursor.Context();
+    const bool dropped = context.Vertices == EntityContext::Sequence::Dropped;
+    if (type == dxf::Vertex) {
+        if (dropped) return cursor.DropEntity(&context.Shape);
+        return cursor.WriteHead() && cursor.CopyRoundingToEnd(R12Codes, context.Options.R12Places);
+    }
+    EndVertices(context);
+    return dropped ? cursor.DropEntity() : CopyEntity(cursor);
+}
+
 } // namespace rules
 
 // An observer is told the groups of the two corrected kinds, their fix on or
 // off, and no others.
 template <class W> bool CorrectEntity(std::string_view type, EntityContext& context) {
+    using Unwatched = Walk<typename W::Reading, false>;
+    if (context.Vertices != EntityContext::Sequence::None) {
+        if (rules::IsVertexOrEnd(type)) {
+            GroupCursor<Unwatched> cursor(context);
+            return rules::FollowPolyline(type, cursor);
+        }
+        rules::EndVertices(context); // its SEQEND is missing
+    }
     FixReport& report = context.Report;
     const FixOptions& options = context.Options;
+    // The counts by kind are those of the entities section; a block
+    // definition's entities are counted apart.
+    std::uint64_t unused = 0;
+    auto counted = [&](std::uint64_t& count) -> std::uint64_t& {
+        return context.InBlocks ? unused : count;
+    };
+    if (context.InBlocks) {
+        if (type == dxf::Block || type == dxf::BlockEnd) {
+            context.InBlock = type == dxf::Block;
+        } else if (context.InBlock) {
+            ++report.BlockEntities;
+        }
+        if (!context.InBlock || type == dxf::Block) {
+            GroupCursor<Unwatched> cursor(context);
+            return rules::CopyEntity(cursor);
+        }
+    }
     if (type == dxf::Polyline) {
-        ++report.Polylines;
+        ++counted(report.Polylines);
         GroupCursor<W> cursor(context);
         return options.FixPolylines ? rules::FixPolylineEntity(cursor) : rules::CopyEntity(cursor);
     }
     if (type == dxf::Line) {
-        ++report.Lines;
+        ++counted(report.Lines);
         GroupCursor<W> cursor(context);
         return options.FixLines ? rules::FixLineEntity(cursor) : rules::CopyEntity(cursor);
     }
-    ++report.OtherEntities;
-    GroupCursor<Walk<typename W::Reading, false>> cursor(context);
+    GroupCursor<Unwatched> cursor(context);
+    if (type == dxf::R12Polyline && options.FixR12Polylines) {
+        ++report.R12Polylines;
+        return rules::FixR12PolylineEntity(cursor);
+    }
+    ++counted(report.OtherEntities);
     return rules::CopyEntity(cursor);
 }
 

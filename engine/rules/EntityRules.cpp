@@ -5,6 +5,12 @@
 
 namespace tarvilo {
 
+void EndSection(EntityContext& context) {
+    rules::EndVertices(context);
+    context.InBlocks = false;
+    context.InBlock = false;
+}
+
 template bool CorrectEntity<Walk<LineReading, false>>(std::string_view, EntityContext&);
 template bool CorrectEntity<Walk<PairReading, false>>(std::string_view, EntityContext&);
 template bool SpillHead<LineReading>(EntityContext&, std::string_view, int);

@@ -20,4 +20,7 @@ template <class Walk> bool CorrectEntity(std::string_view type, EntityContext& c
 // copies the rest of the entity unchanged.
 template <class Reading> bool SpillHead(EntityContext& context, std::string_view line, int code);
 
+// A section's "ENDSEC" was read: what its last entities left under way ends.
+void EndSection(EntityContext& context);
+
 } // namespace tarvilo

@@ -57,34 +57,52 @@ template <class Walk> bool GroupCursor<Walk>::CopyRoundingToEnd(CodeSet codes, i
     }
 }
 
-template <class Walk> bool GroupCursor<Walk>::WriteHeadRounding(CodeSet codes, int places) {
-    std::string_view held = C_.PendingHead;
-    if (!C_.Writer.WriteBytes(held.data(), TypeEnd_)) return false;
-    held.remove_prefix(TypeEnd_);
+template <class Walk>
+bool GroupCursor<Walk>::WriteHeadRounding(CodeSet codes, int places, bool* awaiting) {
+    Materialize();
+    const std::string_view all = C_.PendingHead;
+    if (!C_.Writer.WriteBytes(all.data(), TypeEnd_)) return false;
+    std::string_view held = all.substr(TypeEnd_);
     CodeClock<Reading> clock;
+    Unwatched quiet;
+    int valueOf = NotACode; // the code whose value the next line is, to be rounded
     while (!held.empty()) {
+        const std::size_t at = all.size() - held.size();
         const std::string_view line = TakeHeldLine(held);
+        // Lines an observer was told as they were held are not told again.
+        const bool tell = at >= Watch_.Told();
+        if (valueOf != NotACode) {
+            valueOf = NotACode;
+            clock.CodeOfValue(line);
+            if (!(tell ? WriteRounded(C_, line, places, false, Watch_)
+                       : WriteRounded(C_, line, places, false, quiet)))
+                return false;
+            continue;
+        }
         if (!C_.Writer.WriteLine(line)) return false;
         const int code = clock.CodeOf(line);
-        Watch_.Line(line, code);
-        if (codes.Has(code) && !held.empty()) {
-            const std::string_view value = TakeHeldLine(held);
-            clock.CodeOfValue(value);
-            if (!WriteRounded(C_, value, places, false, Watch_)) return false;
-        }
+        if (tell) Watch_.Line(line, code);
+        if (codes.Has(code) && at >= RoundFrom_) valueOf = code;
     }
+    if (awaiting != nullptr) *awaiting = valueOf != NotACode;
     return true;
 }
 
-template <class Walk> bool GroupCursor<Walk>::DropEntity() {
-    Span_ = nullptr;
+template <class Walk> bool GroupCursor<Walk>::DropEntity(PolylineShape* shape) {
+    Materialize();
     std::string_view held = C_.PendingHead;
     const std::string_view first = TakeHeldLine(held);
     if (Reading::CodeOf(first) == EndCode && !C_.Writer.WriteLine(first)) return false;
+    if (AtEnd_) {
+        Watch_.Head(C_);
+        return true;
+    }
     if constexpr (!Reading::Pairs) {
-        if (Fast()) return C_.Reader.SkipThroughMarkedLine(LineReading::EndLine);
+        if (Fast() && shape == nullptr)
+            return C_.Reader.SkipThroughMarkedLine(LineReading::EndLine);
     }
     std::string_view line;
+    int valueOf = NotACode; // a vertex's code whose value comes next
     while (C_.Reader.ReadLine(line)) {
         const int code = Clock_.CodeOf(line);
         if (code == BadCode) {
@@ -92,6 +110,10 @@ template <class Walk> bool GroupCursor<Walk>::DropEntity() {
             return false;
         }
         Watch_.Line(line, code);
+        if (shape != nullptr) {
+            if (valueOf != NotACode) shape->Group(valueOf, line);
+            valueOf = valueOf == NotACode ? code : NotACode;
+        }
         if (C_.Reader.LineIsCut()) {
             C_.Reader.SkipRestOfLine();
         } else if (code == EndCode) {
@@ -99,6 +121,64 @@ template <class Walk> bool GroupCursor<Walk>::DropEntity() {
         }
     }
     return false;
+}
+
+template <class Walk>
+Held GroupCursor<Walk>::HoldNextType(bool (*belongs)(std::string_view), std::string_view& type) {
+    Materialize();
+    if (!C_.Reader.ReadLine(type)) return Ended();
+    const int code = Clock_.CodeOfValue(type);
+    if (!C_.Reader.IsLong(type) && !belongs(type)) {
+        C_.NextType.assign(type);
+        AtEnd_ = true;
+        return Held::AtEnd;
+    }
+    if (!C_.AppendToHead(type)) return SpillHeld(type, code);
+    AtEnd_ = false;
+    return Held::Value;
+}
+
+template <class Walk> void GroupCursor<Walk>::ShapeOfHeld(PolylineShape& shape, bool vertexesOnly) {
+    Materialize();
+    shape.Reset();
+    std::string_view held = std::string_view(C_.PendingHead).substr(TypeEnd_);
+    CodeClock<Reading> clock;
+    bool taking = !vertexesOnly;
+    while (!held.empty()) {
+        const int code = clock.CodeOf(TakeHeldLine(held));
+        if (held.empty()) break;
+        if (code != EndCode && code != dxf::FirstX && code != dxf::FirstY && code != dxf::BulgeCode)
+            continue;
+        const std::string_view value = TakeHeldLine(held);
+        clock.CodeOfValue(value);
+        if (code == EndCode) {
+            taking = value == dxf::Vertex;
+        } else if (taking) {
+            shape.Group(code, value);
+        }
+    }
+}
+
+// The spill of a hold that rounds: the head is written rounded, then the
+// line it could not hold (rounded too when it is the value of a rounded
+// code), then the rest of the entity rounded.
+template <class Walk> bool GroupCursor<Walk>::SpillRounding(std::string_view line, int code) {
+    bool awaiting = false;
+    if (!WriteHeadRounding(SpillCodes_, SpillPlaces_, &awaiting)) return false;
+    C_.PendingHead.clear();
+    if (awaiting) {
+        if (!WriteRounded(C_, line, SpillPlaces_, false, Watch_)) return false;
+    } else {
+        Watch_.Line(line, code);
+        if (!CopyLine(line)) return false;
+        if (code != EndCode && SpillCodes_.Has(code)) {
+            std::string_view value;
+            if (!C_.Reader.ReadLine(value)) return false;
+            code = Clock_.CodeOfValue(value);
+            if (!WriteRounded(C_, value, SpillPlaces_, false, Watch_)) return false;
+        }
+    }
+    return code == EndCode || CopyRoundingToEnd(SpillCodes_, SpillPlaces_);
 }
 
 template <class Walk> bool GroupCursor<Walk>::Spill(std::string_view line, int code) {

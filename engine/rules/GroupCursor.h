@@ -38,14 +38,46 @@ template <class Walk> class GroupCursor {
 
     const FixOptions& Options() const { return C_.Options; }
     FixReport& Report() { return C_.Report; }
+    EntityContext& Context() { return C_; }
 
     // Holds the lines after the type up to and including the value line of
     // `code` (left in `value`, valid until the next read), or up to the code
-    // line 0 of an entity without that code.
+    // line 0 of an entity without that code. Called again, it holds on from
+    // where it stopped.
     Held HoldThrough(int code, std::string_view& value) {
-        if (Fast()) return HoldFromBuffer(code, value);
-        return HoldOneByOne(code, value);
+        Materialize();
+        const Held held = Fast() ? HoldFromBuffer(code, value) : HoldOneByOne(code, value);
+        AtEnd_ = held == Held::AtEnd;
+        return held;
     }
+    // Holds the rest of the entity, through the code line 0 that ends it.
+    Held HoldEntity() {
+        std::string_view unused;
+        return HoldThrough(NeverACode, unused);
+    }
+    // After the entity is held through its end: reads the next entity's
+    // type line (left in `type`) and holds it when `belongs(type)` (Value), so that the next
+    // HoldEntity takes that entity too. Any other type is left for the
+    // section to take (EntityContext::NextType), and what is held still
+    // ends at the code line 0 before it (AtEnd).
+    Held HoldNextType(bool (*belongs)(std::string_view), std::string_view& type);
+    // From here on a head that cannot be held whole is written with the
+    // values after `codes` rounded to `places`, and so is the rest of its
+    // entity, instead of as it stands.
+    void RoundOnSpill(CodeSet codes, int places) {
+        SpillCodes_ = codes;
+        SpillPlaces_ = places;
+    }
+    // What is held so far is written as read even by WriteHeadRounding: an
+    // LWPOLYLINE's head, through its flag.
+    void KeepHeldAsRead() {
+        Materialize();
+        RoundFrom_ = C_.PendingHead.size();
+    }
+    // The vertices of what is held, into `shape`: of the entity itself, or
+    // (`vertexesOnly`) of the VERTEX entities held after it.
+    void ShapeOfHeld(PolylineShape& shape, bool vertexesOnly);
+
     // Writes the lines held, as they stand.
     bool WriteHead() {
         if (!C_.WriteHead()) return false;
@@ -56,8 +88,9 @@ template <class Walk> class GroupCursor {
         return written;
     }
     // Writes the lines held, the value after each code `codes` holds
-    // rounded to `places`.
-    bool WriteHeadRounding(CodeSet codes, int places);
+    // rounded to `places`. `awaiting`, when given, tells whether the last
+    // line held is such a code, whose value was not held.
+    bool WriteHeadRounding(CodeSet codes, int places, bool* awaiting = nullptr);
     // The rest of the entity as it stands.
     bool CopyToEnd() {
         if constexpr (!Reading::Pairs) {
@@ -69,10 +102,11 @@ template <class Walk> class GroupCursor {
     // The rest of the entity, the value after each code `codes` holds
     // rounded to `places`.
     bool CopyRoundingToEnd(CodeSet codes, int places);
-    // Drops the lines held and the rest of the entity. The section's first
-    // entity brought its code line 0 along; that one stays, so that whatever
-    // follows still has exactly one before it.
-    bool DropEntity();
+    // Drops the lines held and the rest of the entity, its vertices going
+    // to `shape` when given. The section's first entity brought its code
+    // line 0 along; that one stays, so that whatever follows still has
+    // exactly one before it.
+    bool DropEntity(PolylineShape* shape = nullptr);
     // Writes the head and `line` (whose code is `code`, NotACode for a value
     // line), which the head could not hold, and the rest as it stands.
     bool Spill(std::string_view line, int code);
@@ -91,8 +125,17 @@ template <class Walk> class GroupCursor {
         return Held::Stopped;
     }
     Held SpillHeld(std::string_view line, int code) {
+        if (SpillPlaces_ != 0) return SpillRounding(line, code) ? Held::Copied : Held::Stopped;
         Watch_.Head(C_);
         return Spill(line, code) ? Held::Copied : Held::Stopped;
+    }
+    bool SpillRounding(std::string_view line, int code);
+    // Moves the held lines still in the reader's buffer to PendingHead,
+    // before the buffer moves on.
+    void Materialize() {
+        if (Span_ == nullptr) return;
+        Hold(Span_, Span_ + SpanSize_);
+        Span_ = nullptr;
     }
     // Writes one line as read, whole even when it is cut.
     bool CopyLine(std::string_view line) {
@@ -107,7 +150,11 @@ template <class Walk> class GroupCursor {
     EntityContext& C_;
     CodeClock<Reading> Clock_;
     WatchOf<Walk> Watch_;
-    std::size_t TypeEnd_; // the held lines up to the type's
+    std::size_t TypeEnd_;              // the held lines up to the type's
+    std::size_t RoundFrom_ = TypeEnd_; // WriteHeadRounding rounds the values after this
+    bool AtEnd_ = false;               // what is held ends with the entity's code line 0
+    CodeSet SpillCodes_{};
+    int SpillPlaces_ = 0; // 0: a spill writes the head as it stands
     // Held lines still in the reader's buffer, after those in PendingHead,
     // and whether one of them ends in a bare line feed.
     const char* Span_ = nullptr;

@@ -23,9 +23,27 @@ bool PairReading::IsClosedFlag(std::string_view value) {
     return TrimBlanks(value) == "1";
 }
 
+namespace {
+
+// A code line as the line reading knows it: right-justified in three
+// characters ("  0", " 10", "100"), or a code of four digits as it stands
+// ("1001").
+bool IsRightJustified(std::string_view line) {
+    const std::string_view digits = TrimBlanks(line);
+    if (digits.empty() || (digits.size() > 1 && digits[0] == '0')) return false;
+    if (digits.data() + digits.size() != line.data() + line.size()) return false;
+    return line.size() == (digits.size() < 3 ? 3 : digits.size());
+}
+
+} // namespace
+
 bool ReadsAsPairs(std::string_view start, bool wholeInput) {
-    std::string_view previous;
-    bool first = true;
+    bool atCode = true;
+    int code = NotACode;
+    bool sectionOpened = false; // the pair before was (0, SECTION)
+    bool sawSection = false;
+    bool otherForm = false;
+    int entityStarts = -1; // code 0 lines since (2, ENTITIES); -1 before it
     while (!start.empty()) {
         std::size_t nl = start.find('\n');
         std::string_view line = start.substr(0, nl);
@@ -38,11 +56,23 @@ bool ReadsAsPairs(std::string_view start, bool wholeInput) {
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             start.remove_prefix(nl + 1);
         }
-        if (line == "SECTION") return !first && previous != "  0";
-        previous = line;
-        first = false;
+        if (atCode) {
+            code = PairReading::CodeOf(line);
+            // Where the start cannot be read as pairs, the codes before
+            // decide: right-justified ones keep the line reading, others
+            // have the pair reading say where the drawing breaks.
+            if (code == BadCode) break;
+            // The first entity of ENTITIES ends where the second starts.
+            if (code == EndCode && entityStarts >= 0 && ++entityStarts == 2) break;
+            otherForm = otherForm || !IsRightJustified(line);
+        } else {
+            if (sectionOpened && code == dxf::NameCode && line == dxf::Entities) entityStarts = 0;
+            sectionOpened = code == EndCode && line == dxf::Section;
+            sawSection = sawSection || sectionOpened;
+        }
+        atCode = !atCode;
     }
-    return false;
+    return otherForm && sawSection;
 }
 
 } // namespace tarvilo

@@ -17,6 +17,8 @@ namespace tarvilo {
 // DXF has negative codes of its own, so these lie far below them.
 inline constexpr int NotACode = INT_MIN;
 inline constexpr int BadCode = INT_MIN + 1;
+// A code that no line has: to hold an entity through its end.
+inline constexpr int NeverACode = INT_MIN + 2;
 // The code 0 line that ends an entity is the one that starts the next.
 inline constexpr int EndCode = dxf::StartCode;
 
@@ -68,9 +70,10 @@ struct PairReading {
 };
 
 // Which reading a drawing gets, from its first bytes (`wholeInput` when they
-// are all of it): the code line just before the first line "SECTION"
-// decides. "  0" (or no "SECTION" near the start at all) keeps the line
-// reading; anything else is the pair reading.
+// are all of it), read as pairs up to the end of the first entity of
+// ENTITIES: the pair reading when a (0, SECTION) is among them and any code
+// line is not right-justified in three characters. Where the start cannot
+// be read as pairs, the code lines before that point decide.
 bool ReadsAsPairs(std::string_view start, bool wholeInput);
 
 // A set of group codes below 128, tested in one step.

@@ -15,6 +15,7 @@ struct Unwatched {
     void Line(std::string_view, int) {}
     void Rounded(std::string_view, std::string_view) {}
     void Head(const EntityContext&) {}
+    std::size_t Told() const { return 0; }
 };
 
 // Pairs the lines a rule passes into groups for the observer: a line with a
@@ -25,7 +26,7 @@ template <class Reading> class Watched {
     // Made as the rule starts, with the entity's type line last in the
     // head: the lines held after it are the ones Head tells.
     explicit Watched(const EntityContext& context)
-        : Observer_(*context.Observer), HeadStart_(context.PendingHead.size()) {}
+        : Observer_(*context.Observer), Told_(context.PendingHead.size()) {}
 
     // A line passed on as read; `code` is NotACode for a value line.
     void Line(std::string_view line, int code) {
@@ -46,15 +47,19 @@ template <class Reading> class Watched {
     }
     // The held lines after the type are written, dropped or spilled without
     // passing a copy loop: told once, when it is decided what becomes of
-    // them.
+    // them, or held on.
     void Head(const EntityContext& context) {
-        std::string_view held = std::string_view(context.PendingHead).substr(HeadStart_);
+        std::string_view held = std::string_view(context.PendingHead).substr(Told_);
+        Told_ = context.PendingHead.size();
         CodeClock<Reading> clock;
         while (!held.empty()) {
             const std::string_view line = TakeHeldLine(held);
             Line(line, clock.CodeOf(line));
         }
     }
+
+    // The held lines before this have been told.
+    std::size_t Told() const { return Told_; }
 
   private:
     // The line reading knows codes of up to two digits, all its rules need;
@@ -70,7 +75,7 @@ template <class Reading> class Watched {
     }
 
     PassObserver& Observer_;
-    std::size_t HeadStart_;
+    std::size_t Told_;
     int Pending_ = NotACode;
 };
 

@@ -18,9 +18,10 @@ using test::WriteFile;
 using test::ProcessResult;
 using test::RunCli;
 
-const std::string Drawing =
-    MarkedSection("  0\nLWPOLYLINE\n 70\n     1\n 10\n1.0\n  0\nLWPOLYLINE\n 70\n     0\n"
-                  " 10\n1.23456\n  0\nLINE\n 10\n1.23456\n");
+const std::string Drawing = MarkedSection(
+    "  0\nLWPOLYLINE\n 70\n     1\n 10\n1.0\n 20\n0.0\n 42\n1.0\n 10\n-1.0\n 20\n0.0\n"
+    " 42\n1.0\n  0\nLWPOLYLINE\n 70\n     0\n"
+    " 10\n1.23456\n  0\nLINE\n 10\n1.23456\n");
 
 // The corrected copy of a drawing, as the tool's defaults make it.
 std::string RunOnCopy(std::string_view drawing) {
@@ -42,8 +43,10 @@ TEST(CliTest, OptionsReachThePass) {
     } cases[] = {
         {{}, MarkedSection("  0\nLWPOLYLINE\n 70\n     0\n 10\n1.23\n  0\nLINE\n 10\n1.23456\n")},
         {{"--polylines", "1", "--lines=3", "--keep-closed"},
-         MarkedSection("  0\nLWPOLYLINE\n 70\n     1\n 10\n1.0\n  0\nLWPOLYLINE\n 70\n     0\n"
-                       " 10\n1.2\n  0\nLINE\n 10\n1.235\n")},
+         MarkedSection(
+             "  0\nLWPOLYLINE\n 70\n     1\n 10\n1.0\n 20\n0.0\n 42\n1.0\n 10\n-1.0\n 20\n0.0\n"
+             " 42\n1.0\n  0\nLWPOLYLINE\n 70\n     0\n"
+             " 10\n1.2\n  0\nLINE\n 10\n1.235\n")},
         {{"--no-polylines", "--no-lines", "--delete-closed"}, Drawing},
     };
     for (const Case& c : cases) {
@@ -140,6 +143,8 @@ TEST(CliTest, TellsWhatEachCopyChanged) {
                   "\",\"outcome\":\"Completed\",\"status\":\"Завершено успешно\","
                   "\"polylines\":2,\"lines\":1,\"otherEntities\":0,\"valuesRounded\":1,"
                   "\"valuesExact\":0,\"largestChange\":\"0.00456\",\"closedRemoved\":1,"
+                  "\"closedRemovedCircles\":1,\"closedRemovedOther\":0,\"closedKept\":0,"
+                  "\"r12Polylines\":0,\"blockEntities\":0,"
                   "\"polylinesWithoutFlag\":0,\"units\":\"inches\",\"unitsCode\":1,"
                   "\"reading\":\"lines\"}\n"
                   "{\"input\":\"" +

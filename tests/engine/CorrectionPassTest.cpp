@@ -153,8 +153,6 @@ TEST(CorrectionPassTest, InputThatEndsInsideTheEntitySectionLeavesNoCopy) {
         {"inside a closed polyline", "ENTITIES\n  0\nLWPOLYLINE\n 70\n     1\n 10\n1.23456",
          "ENTITIES\n  0\n"},
         {"after an entity", "ENTITIES\n  0\nPOINT\n  0\n", "ENTITIES\n  0\nPOINT\n  0\n"},
-        {"group codes without blanks", "ENTITIES\n0\nLINE\n10\n1.5\n0\nENDSEC\n0\nEOF\n",
-         "ENTITIES\n0\nLINE\n10\n1.5\n0\nENDSEC\n0\nEOF\n"},
     };
     for (const Case& c : cases) {
         const test::Pass pass = test::RunPass(c.Input, {});

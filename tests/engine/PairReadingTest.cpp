@@ -133,30 +133,57 @@ TEST(PairReadingTest, AValueIsNeverACodeAndACodeMustBeAnInteger) {
     }
 }
 
-// The code line before the first SECTION tells the form. A drawing that
-// starts right-justified keeps the line reading even where it changes form.
-TEST(PairReadingTest, TheLineBeforeTheFirstSectionDecides) {
+// The code lines from the start through the first entity of ENTITIES tell
+// the form: one written any other way than right-justified in three
+// characters makes the drawing pairs. A section the line reading reaches
+// that starts with a code 0 written otherwise is read as pairs from there.
+TEST(PairReadingTest, TheCodesThroughTheFirstEntityDecide) {
+    const std::string line = "  0\nLINE\n 10\n1.23456\n";
+    const std::string rounded = "\r\n1.235\r\n";
+    const std::string header = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n"
+                               "  0\nENDSEC\n";
+    const std::string entities = "  0\nSECTION\n  2\nENTITIES\n";
+    const std::string tail = "  0\nENDSEC\n  0\nEOF\n";
+    // Right-justified through several of the reader's buffers.
+    std::string longHeader = "  0\nSECTION\n  2\nHEADER\n";
+    while (longHeader.size() < 2 * LineReader::BufferSize)
+        longHeader += "999\na comment line to make the header long\n";
+    longHeader += "  0\nENDSEC\n";
     struct Case {
-        std::string Start;
+        const char* Name;
+        std::string Input;
         bool Pairs;
+        bool Rounded;
     } cases[] = {
-        {"  0\nSECTION\n", false},
-        {"0\nSECTION\n", true},
-        {" 0\nSECTION\n", true},
-        {"0 \nSECTION\n", true},
-        {"999\nmade here\n0\nSECTION\n", true},
-        {"999\nmade here\n  0\nSECTION\n", false},
-        {"SECTION\n", false}, // nothing before it
-        {"", false},
+        {"right-justified throughout", header + entities + line + tail, false, true},
+        {"bare throughout", BareCodes(header + entities + line + tail), true, true},
+        {"a right-justified header, bare entities",
+         header + entities + BareCodes(line) + BareCodes(tail), true, true},
+        {"codes right-justified in four characters",
+         header + entities + "  0\nLINE\n  10\n1.23456\n" + tail, true, true},
+        {"a blank after a code", header + entities + "  0\nLINE\n 10 \n1.23456\n" + tail, true,
+         true},
+        {"codes of four digits as they stand",
+         header + entities + "  0\nLINE\n1001\nAPP\n 10\n1.23456\n" + tail, false, true},
+        {"only the first entity is looked at", header + entities + line + BareCodes(line) + tail,
+         false, true},
+        {"a long right-justified header, bare entities",
+         longHeader + entities + BareCodes(line) + BareCodes(tail), true, true},
+        {"a line the pairs cannot read, codes right-justified",
+         header + entities + "  0\nLINE\nstray\n 10\n1.23456\n" + tail, false, true},
+        {"no section", "  0\nLINE\n10\n1.23456\n", false, false},
     };
     for (const Case& c : cases) {
-        Pass pass = RunPass(c.Start + "2\nENTITIES\n0\nENDSEC\n0\nEOF\n", FixOptions());
-        EXPECT_EQ(pass.Report.ReadAsPairs, c.Pairs) << c.Start;
+        for (const bool lf : {true, false}) {
+            const std::string input = lf ? c.Input : WithCrLf(c.Input);
+            const Pass pass = RunPass(input, FixOptions{.FixLines = true});
+            EXPECT_EQ(pass.Report.ReadAsPairs, c.Pairs) << c.Name;
+            EXPECT_EQ(pass.Outcome,
+                      c.Rounded ? FixOutcome::Completed : FixOutcome::NoEntitiesSection)
+                << c.Name;
+            EXPECT_EQ(pass.Output.find(rounded) != std::string::npos, c.Rounded) << c.Name;
+        }
     }
-    Pass switched =
-        RunPass("  0\nSECTION\n  2\nENTITIES\n0\nLINE\n10\n1.5\n0\nENDSEC\n0\nEOF\n", FixOptions());
-    EXPECT_FALSE(switched.Report.ReadAsPairs);
-    EXPECT_EQ(switched.Outcome, FixOutcome::UnexpectedEnd);
 }
 
 // Some exporters put a UTF-8 byte-order mark before the first line: it is

@@ -19,9 +19,10 @@ using test::WriteFile;
 
 // One closed polyline to remove, one whose vertex moves by 0.00456, and a
 // line that is not rounded.
-const std::string Drawing =
-    test::MarkedSection("  0\nLWPOLYLINE\n 70\n     1\n 10\n1.0\n  0\nLWPOLYLINE\n 70\n     0\n"
-                        " 10\n1.23456\n  0\nLINE\n 10\n1.23456\n");
+const std::string Drawing = test::MarkedSection(
+    "  0\nLWPOLYLINE\n 70\n     1\n 10\n1.0\n 20\n0.0\n 42\n1.0\n 10\n-1.0\n 20\n0.0\n"
+    " 42\n1.0\n  0\nLWPOLYLINE\n 70\n     0\n"
+    " 10\n1.23456\n  0\nLINE\n 10\n1.23456\n");
 
 TEST(PreviewCliTest, OnePictureForOneInputAndOneAnInputInAFolder) {
     ScratchDir dir;
