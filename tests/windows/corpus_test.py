@@ -26,6 +26,8 @@ OPTION_SETS = [
     ("every fix off", ["--no-polylines", "--no-lines", "--keep-closed"]),
     ("other places", ["--polylines", "3", "--lines", "1", "--keep-closed"]),
     ("every fix on, as JSON", ["--polylines", "1", "--lines", "2", "--report", "json"]),
+    ("cutting drawings", ["--r12-polylines", "3", "--blocks", "--delete-circles", "--lines",
+                          "2", "--report", "json"]),
     ("every fix on, with pictures", ["--polylines", "2", "--lines", "3", "--delete-closed",
                                      "--preview", PICTURES]),
 ]
@@ -58,11 +60,14 @@ def first_difference(a, b):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--linux", "--windows", "--wine-run", "--prefix", "--corpus", "--work"):
+    for option in ("--linux", "--windows", "--wine-run", "--prefix", "--work"):
         parser.add_argument(option, required=True)
+    # The corpus, and the example drawings of cutting shops' kinds.
+    parser.add_argument("--corpus", required=True, action="append")
     args = parser.parse_args()
 
-    drawings = sorted(glob.glob(os.path.join(args.corpus, "*.dxf")))
+    drawings = sorted(path for folder in args.corpus
+                      for path in glob.glob(os.path.join(folder, "*.dxf")))
     if not drawings:
         print("no drawings in %s" % args.corpus, file=sys.stderr)
         return 1
