@@ -31,6 +31,9 @@ struct EntityContext {
     // A head is held only to decide what becomes of it; one that grows past
     // this is written as it stands, so no input can make it take all memory.
     static constexpr std::size_t MaxHeadSize = 4 * 1024 * 1024;
+    // A whole polyline is held only to judge whether it is a circle, and no
+    // circle is drawn with anything near this much text.
+    static constexpr std::size_t MaxShapeSize = 1024 * 1024;
 
     EntityContext(LineReader& reader, LineWriter& writer, const FixOptions& options,
                   FixReport& report)
@@ -68,6 +71,9 @@ struct EntityContext {
     // taken next; empty when none.
     std::string NextType;
 
+    // How much a head may grow to before it is written as it stands.
+    std::size_t HeadLimit = MaxHeadSize;
+
     // Both false, keeping nothing, for a line that cannot be held: a cut
     // one, or one that would take the head past MaxHeadSize.
     bool StartHead(std::string_view line) {
@@ -75,7 +81,7 @@ struct EntityContext {
         return AppendToHead(line);
     }
     bool AppendToHead(std::string_view line) {
-        if (Reader.IsLong(line) || PendingHead.size() + line.size() + 2 > MaxHeadSize) return false;
+        if (Reader.IsLong(line) || PendingHead.size() + line.size() + 2 > HeadLimit) return false;
         PendingHead.append(line);
         PendingHead.append("\r\n", 2);
         return true;

@@ -79,7 +79,10 @@ bool RemoveClosed(GroupCursor<Walk>& cursor, CodeSet codes, int places, bool r12
     }
     if (!r12) cursor.KeepHeldAsRead();
     cursor.RoundOnSpill(codes, places);
-    switch (r12 ? HoldVertices(cursor) : cursor.HoldEntity()) {
+    context.HeadLimit = EntityContext::MaxShapeSize;
+    const Held held = r12 ? HoldVertices(cursor) : cursor.HoldEntity();
+    context.HeadLimit = EntityContext::MaxHeadSize;
+    switch (held) {
     case Held::Copied:
         ++report.ClosedKept;
         if (r12) context.Vertices = EntityContext::Sequence::Kept;

@@ -13,7 +13,7 @@ namespace tarvilo {
 // vertices than a circle is ever drawn with is no circle.
 class PolylineShape {
   public:
-    static constexpr std::size_t MaxVertices = 65536;
+    static constexpr std::size_t MaxVertices = 16384;
 
     void Reset() {
         Vertices_.clear();
