@@ -6,6 +6,8 @@
 #include "engine/rules/EntityRules.h"
 #include "engine/rules/GroupCursor.h"
 
+#include <string>
+
 namespace tarvilo {
 
 namespace rules {
@@ -46,14 +48,19 @@ inline void EndVertices(EntityContext& context) {
 }
 
 // A POLYLINE held through its end, with its VERTEXes and SEQEND after it.
-template <class Walk> Held HoldVertices(GroupCursor<Walk>& cursor) {
+// `throughEnd`: the SEQEND was reached, so that a spill has copied the last
+// of them.
+template <class Walk> Held HoldVertices(GroupCursor<Walk>& cursor, bool& throughEnd) {
+    throughEnd = false;
     Held held = cursor.HoldEntity();
+    std::string type;
     while (held == Held::AtEnd) {
-        std::string_view type;
         held = cursor.HoldNextType(IsVertexOrEnd, type);
-        if (held != Held::Value) return held;
+        if (held != Held::Value && held != Held::Copied) return held;
+        throughEnd = type == dxf::SequenceEnd;
+        if (held == Held::Copied) return held;
         held = cursor.HoldEntity();
-        if (type == dxf::SequenceEnd) break;
+        if (throughEnd) break;
     }
     return held;
 }
@@ -80,12 +87,13 @@ bool RemoveClosed(GroupCursor<Walk>& cursor, CodeSet codes, int places, bool r12
     if (!r12) cursor.KeepHeldAsRead();
     cursor.RoundOnSpill(codes, places);
     context.HeadLimit = EntityContext::MaxShapeSize;
-    const Held held = r12 ? HoldVertices(cursor) : cursor.HoldEntity();
+    bool throughEnd = false;
+    const Held held = r12 ? HoldVertices(cursor, throughEnd) : cursor.HoldEntity();
     context.HeadLimit = EntityContext::MaxHeadSize;
     switch (held) {
     case Held::Copied:
         ++report.ClosedKept;
-        if (r12) context.Vertices = EntityContext::Sequence::Kept;
+        if (r12 && !throughEnd) context.Vertices = EntityContext::Sequence::Kept;
         return true;
     case Held::Stopped:
         return false;

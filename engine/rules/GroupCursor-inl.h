@@ -124,9 +124,11 @@ template <class Walk> bool GroupCursor<Walk>::DropEntity(PolylineShape* shape) {
 }
 
 template <class Walk>
-Held GroupCursor<Walk>::HoldNextType(bool (*belongs)(std::string_view), std::string_view& type) {
+Held GroupCursor<Walk>::HoldNextType(bool (*belongs)(std::string_view), std::string& typeRead) {
     Materialize();
+    std::string_view type;
     if (!C_.Reader.ReadLine(type)) return Ended();
+    typeRead.assign(type);
     const int code = Clock_.CodeOfValue(type);
     if (!C_.Reader.IsLong(type) && !belongs(type)) {
         C_.NextType.assign(type);

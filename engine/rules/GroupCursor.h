@@ -11,6 +11,7 @@
 #include "engine/rules/Watch.h"
 
 #include <optional>
+#include <string>
 
 namespace tarvilo {
 
@@ -56,11 +57,11 @@ template <class Walk> class GroupCursor {
         return HoldThrough(NeverACode, unused);
     }
     // After the entity is held through its end: reads the next entity's
-    // type line (left in `type`) and holds it when `belongs(type)` (Value), so that the next
+    // type line (copied to `type`) and holds it when `belongs(type)` (Value), so that the next
     // HoldEntity takes that entity too. Any other type is left for the
     // section to take (EntityContext::NextType), and what is held still
     // ends at the code line 0 before it (AtEnd).
-    Held HoldNextType(bool (*belongs)(std::string_view), std::string_view& type);
+    Held HoldNextType(bool (*belongs)(std::string_view), std::string& type);
     // From here on a head that cannot be held whole is written with the
     // values after `codes` rounded to `places`, and so is the rest of its
     // entity, instead of as it stands.

@@ -349,5 +349,153 @@ TEST(CliTest, CorpusDrawingsPassThroughUnchangedWithFixesOff) {
     EXPECT_GT(seen, 0) << "the corpus folder holds no drawing";
 }
 
+// A block whose part has a square outline, and entities with a circle and a
+// square of either form of polyline.
+const std::string R12Circle = "  0\nPOLYLINE\n  8\n0\n 66\n     1\n 70\n     1\n"
+                              "  0\nVERTEX\n  8\n0\n 10\n1.0\n 20\n0.0\n 42\n1.0\n"
+                              "  0\nVERTEX\n  8\n0\n 10\n-1.0\n 20\n0.0\n 42\n1.0\n"
+                              "  0\nSEQEND\n  8\n0\n";
+const std::string R12Square = "  0\nPOLYLINE\n  8\n0\n 66\n     1\n 70\n     1\n"
+                              "  0\nVERTEX\n  8\n0\n 10\n0.0\n 20\n0.0\n"
+                              "  0\nVERTEX\n  8\n0\n 10\n1.23456\n 20\n0.0\n"
+                              "  0\nVERTEX\n  8\n0\n 10\n1.23456\n 20\n1.0\n"
+                              "  0\nVERTEX\n  8\n0\n 10\n0.0\n 20\n1.0\n"
+                              "  0\nSEQEND\n  8\n0\n";
+const std::string LwCircle =
+    "  0\nLWPOLYLINE\n 70\n     1\n 10\n1.0\n 20\n0.0\n 42\n1.0\n 10\n-1.0\n 20\n0.0\n 42\n1.0\n";
+const std::string LwSquare = "  0\nLWPOLYLINE\n 70\n     1\n 10\n0.0\n 20\n0.0\n 10\n1.23456\n"
+                             " 20\n0.0\n 10\n1.23456\n 20\n1.0\n 10\n0.0\n 20\n1.0\n";
+const std::string Shapes =
+    test::Section(R12Circle + R12Square + LwCircle + LwSquare + "  0\nLINE\n 10\n1.23456\n",
+                  "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  2\nPLATE\n" + LwSquare +
+                      "  0\nLINE\n 10\n1.23456\n  0\nENDBLK\n  0\nENDSEC\n");
+
+// The options of the two forms of polyline, of shapes and of blocks, in any
+// order, make the copy the pass makes with the options they stand for; the
+// last of those that contradict each other wins.
+TEST(CliTest, PolylineShapeAndBlockOptionsReachThePass) {
+    const std::string byDefault = test::RunOn(Shapes).Output;
+    struct Case {
+        std::vector<std::string> Arguments;
+        FixOptions Options;
+        bool AsByDefault = false;
+    } cases[] = {
+        {{"--r12-polylines", "1"}, {.FixR12Polylines = true, .R12Places = 1}},
+        {{"--r12-polylines=3", "--no-r12-polylines"}, {}, true},
+        {{"--delete-circles"}, {.CirclesOnly = true}},
+        {{"--delete-circles", "--delete-closed"}, {}, true},
+        {{"--delete-closed", "--delete-circles", "--r12-polylines", "2"},
+         {.CirclesOnly = true, .FixR12Polylines = true}},
+        {{"--delete-circles", "--keep-closed", "--r12-polylines", "2"},
+         {.DeleteClosed = false, .FixR12Polylines = true}},
+        {{"--keep-closed", "--delete-circles", "--r12-polylines", "2"},
+         {.CirclesOnly = true, .FixR12Polylines = true}},
+        {{"--blocks"}, {.FixBlocks = true}},
+        {{"--blocks", "--r12-polylines", "3", "--lines", "1"},
+         {.FixLines = true,
+          .LinePlaces = 1,
+          .FixR12Polylines = true,
+          .R12Places = 3,
+          .FixBlocks = true}},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& argument : c.Arguments)
+            shown += argument + " ";
+        ScratchDir dir;
+        WriteFile(dir.Path("plan.dxf"), Shapes);
+        std::vector<std::string> arguments = c.Arguments;
+        arguments.push_back("-q");
+        arguments.push_back(dir.Path("plan.dxf"));
+        ProcessResult run = RunCli(arguments);
+        EXPECT_EQ(run.ExitStatus, 0) << shown << run.Stderr;
+        const std::string expected = test::RunOn(Shapes, c.Options).Output;
+        EXPECT_EQ(ReadFile(dir.Path("plan_fix.dxf")), expected) << shown;
+        EXPECT_EQ(expected == byDefault, c.AsByDefault) << shown;
+    }
+}
+
+// Removing closed polylines that are not circles may take a part's outline:
+// the user is told so on standard error, whatever the report's form, and
+// not when only circles went. The report counts the new kinds.
+TEST(CliTest, ClosedPolylinesThatAreNoCirclesAreWarnedOf) {
+    ScratchDir dir;
+    WriteFile(dir.Path("shapes.dxf"), Shapes);
+    WriteFile(dir.Path("circles.dxf"), test::Section(R12Circle + LwCircle));
+    const std::string shapes = dir.Path("shapes.dxf");
+    ProcessResult run = RunCli({"--r12-polylines", "2", "--blocks", shapes});
+    EXPECT_EQ(run.ExitStatus, 0) << run.Stderr;
+    EXPECT_EQ(run.Stdout, shapes + ": Завершено успешно\n" + shapes +
+                              ": no values rounded, 5 closed polylines removed; entities: 2 "
+                              "LWPOLYLINE, 1 LINE, 0 other, 2 POLYLINE, 2 in blocks\n");
+    EXPECT_EQ(run.Stderr, shapes +
+                              ": warning: 3 of 5 closed polylines removed are not circles: part "
+                              "outlines may be gone (--delete-circles removes circles only)\n");
+
+    const struct {
+        std::vector<std::string> Arguments;
+        std::string Counts; // as the JSON line has them
+        bool Warned;
+    } cases[] = {
+        {{"--r12-polylines", "2", "--blocks", shapes},
+         "\"closedRemoved\":5,\"closedRemovedCircles\":2,\"closedRemovedOther\":3,"
+         "\"closedKept\":0,\"r12Polylines\":2,\"blockEntities\":2,",
+         true},
+        {{"--r12-polylines", "2", "--blocks", "--delete-circles", shapes},
+         "\"closedRemoved\":2,\"closedRemovedCircles\":2,\"closedRemovedOther\":0,"
+         "\"closedKept\":3,\"r12Polylines\":2,\"blockEntities\":2,",
+         false},
+        // Without the older form and the blocks, only the LWPOLYLINEs are seen.
+        {{shapes},
+         "\"closedRemoved\":2,\"closedRemovedCircles\":1,\"closedRemovedOther\":1,"
+         "\"closedKept\":0,\"r12Polylines\":0,\"blockEntities\":0,",
+         true},
+        {{"--r12-polylines", "2", dir.Path("circles.dxf")},
+         "\"closedRemoved\":2,\"closedRemovedCircles\":2,\"closedRemovedOther\":0,"
+         "\"closedKept\":0,\"r12Polylines\":1,\"blockEntities\":0,",
+         false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"--report", "json"};
+        arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+        run = RunCli(arguments);
+        const std::string& input = c.Arguments.back();
+        EXPECT_EQ(run.ExitStatus, 0) << c.Counts << run.Stderr;
+        EXPECT_NE(run.Stdout.find(c.Counts), std::string::npos) << run.Stdout;
+        EXPECT_EQ(run.Stdout.find("warning"), std::string::npos) << run.Stdout;
+        EXPECT_EQ(run.Stderr.rfind(input + ": warning: ", 0) == 0, c.Warned) << run.Stderr;
+        EXPECT_EQ(run.Stderr.find("part outlines may be gone") != std::string::npos, c.Warned)
+            << run.Stderr;
+    }
+}
+
+TEST(CliTest, TheNewOptionsAreCheckedAndShown) {
+    const std::string hint = "\nTry 'tarvilo-cli --help' for more information.\n";
+    using Arguments = std::vector<std::string>;
+    const struct {
+        Arguments Given;
+        std::string Message;
+    } cases[] = {
+        {{"--r12-polylines", "4", "a.dxf"}, "--r12-polylines takes 1, 2 or 3, not '4'"},
+        {{"a.dxf", "--r12-polylines"}, "--r12-polylines needs a number of places"},
+        {{"--r12-polylines=0", "a.dxf"}, "--r12-polylines takes 1, 2 or 3, not '0'"},
+        {{"--r12-polylines", "a.dxf"}, "--r12-polylines takes 1, 2 or 3, not 'a.dxf'"},
+        {{"--blocks=yes", "a.dxf"}, "option '--blocks' takes no value"},
+        {{"--delete-circles=1", "a.dxf"}, "option '--delete-circles' takes no value"},
+        {{"--no-r12-polylines=2", "a.dxf"}, "option '--no-r12-polylines' takes no value"},
+    };
+    for (const auto& c : cases) {
+        ProcessResult run = RunCli(c.Given);
+        EXPECT_EQ(run.ExitStatus, 2) << c.Message;
+        EXPECT_EQ(run.Stdout, "") << c.Message;
+        EXPECT_EQ(run.Stderr, "tarvilo-cli: " + c.Message + hint);
+    }
+    ProcessResult help = RunCli({"--help"});
+    EXPECT_EQ(help.ExitStatus, 0);
+    for (const char* option :
+         {"--r12-polylines N", "--no-r12-polylines", "--delete-circles", "--blocks"})
+        EXPECT_NE(help.Stdout.find(option), std::string::npos) << option;
+}
+
 } // namespace
 } // namespace tarvilo
