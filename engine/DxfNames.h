@@ -47,6 +47,8 @@ inline constexpr int ElevationCode = 38;
 inline constexpr int BulgeCode = 42;
 // A polyline's constant width, rounded like its vertices.
 inline constexpr int ConstantWidthCode = 43;
+// The number of an LWPOLYLINE's vertices.
+inline constexpr int VertexCountCode = 90;
 // A polyline's flags; a header variable's whole-number value.
 inline constexpr int FlagsCode = 70;
 // The extrusion direction's X, Y, Z: the normal of an entity's own plane.

@@ -2,6 +2,7 @@
 // kind is a handler here and a line in CorrectEntity.
 #pragma once
 
+#include "common/Text.h"
 #include "engine/DxfNames.h"
 #include "engine/rules/EntityRules.h"
 #include "engine/rules/GroupCursor.h"
@@ -33,6 +34,13 @@ inline constexpr CodeSet R12Codes{dxf::FirstX, dxf::FirstY, dxf::FirstZ};
 
 inline bool IsVertexOrEnd(std::string_view type) {
     return type == dxf::Vertex || type == dxf::SequenceEnd;
+}
+
+// A vertex count (code 90) of four to seven: too many sides for two half
+// circles, even with the first repeated, too few for a round polygon.
+inline bool PolygonOfFewSides(std::string_view count) {
+    const std::string_view digits = TrimBlanks(count);
+    return digits.size() == 1 && digits[0] >= '4' && digits[0] <= '7';
 }
 
 inline void CountRemoved(FixReport& report, const PolylineShape& shape) {
@@ -78,6 +86,12 @@ bool RemoveClosed(GroupCursor<Walk>& cursor, CodeSet codes, int places, bool r12
         if (r12) {
             // Its vertices follow as entities of their own.
             context.Vertices = EntityContext::Sequence::Dropped;
+            return cursor.DropEntity();
+        }
+        // An LWPOLYLINE says how many vertices it has: one of four to seven
+        // is no circle, and goes without its values being read.
+        if (PolygonOfFewSides(cursor.HeldValueOf(dxf::VertexCountCode))) {
+            ++report.ClosedRemovedOther;
             return cursor.DropEntity();
         }
         const bool dropped = cursor.DropEntity(&context.Shape);

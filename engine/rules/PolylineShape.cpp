@@ -5,17 +5,63 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace tarvilo {
 
 namespace {
 
-bool ReadNumber(std::string_view text, double& number) {
-    text = TrimBlanks(text);
+bool ReadAnyNumber(std::string_view text, double& number) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, number);
     return error == std::errc() && stop == end && std::isfinite(number);
+}
+
+// Near enough for a 1 % test, and several times faster than the general
+// reading, which matters as every closed polyline removed is judged: the
+// usual form (a sign, digits and a point) in one pass, anything else by the
+// library.
+bool ReadNumber(std::string_view text, double& number) {
+    static constexpr double Tenths[] = {1e0,  1e-1, 1e-2, 1e-3,  1e-4,  1e-5, 1e-6,
+                                        1e-7, 1e-8, 1e-9, 1e-10, 1e-11, 1e-12};
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    const char* point = nullptr;
+    std::uint64_t mantissa = 0;
+    int significant = 0; // digits taken, leading zeros left out
+    int scale = 0;       // powers of ten the digits taken are short of (integer digits left out)
+    int fraction = 0;    // fraction digits taken
+    bool any = false;
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p - '0');
+        if (digit <= 9) {
+            any = true;
+            // Twelve significant digits are far more than a 1 % test needs;
+            // the rest are only passed over.
+            if (significant == 12) {
+                if (point != nullptr) break;
+                ++scale;
+                continue;
+            }
+            mantissa = mantissa * 10 + digit;
+            significant += mantissa != 0;
+            fraction += point != nullptr;
+        } else if (*p == '.' && point == nullptr) {
+            point = p;
+        } else {
+            return ReadAnyNumber(TrimBlanks(text), number);
+        }
+    }
+    // Nothing read, or a fraction with more leading zeros than the table.
+    if (!any || fraction > 12) return ReadAnyNumber(TrimBlanks(text), number);
+    number = static_cast<double>(mantissa) * Tenths[fraction];
+    for (; scale > 0; --scale)
+        number *= 10;
+    if (negative) number = -number;
+    return true;
 }
 
 } // namespace
@@ -31,9 +77,8 @@ bool IsClosedOutline(std::string_view flags) {
     return (value & dxf::ClosedBit) != 0 && (value & dxf::MeshBits) == 0;
 }
 
-void PolylineShape::Group(int code, std::string_view value) {
+void PolylineShape::Take(int code, std::string_view value) {
     if (Unreadable_) return;
-    if (code != dxf::FirstX && code != dxf::FirstY && code != dxf::BulgeCode) return;
     double number = 0;
     if (!ReadNumber(value, number)) {
         Unreadable_ = true;

@@ -20,7 +20,9 @@ class PolylineShape {
         Unreadable_ = false;
     }
     // One group of a vertex; other codes are ignored.
-    void Group(int code, std::string_view value);
+    void Group(int code, std::string_view value) {
+        if (code == 10 || code == 20 || code == 42) Take(code, value);
+    }
 
     // Two vertices whose bulges are both 1 or both -1 (two half circles),
     // or eight or more vertices without bulges, all within 1 % of one
@@ -29,6 +31,8 @@ class PolylineShape {
     bool IsCircle() const;
 
   private:
+    void Take(int code, std::string_view value);
+
     struct Vertex {
         double X = 0;
         double Y = 0;
