@@ -176,9 +176,9 @@ std::optional<FixOutcome> WalkSection(EntityContext& context, SectionKind kind,
     for (;;) {
         if (!complete) return context.Stop;
         // "ENDSEC" counts only right after the code 0 that ended an entity.
-        if (!context.NextType.empty()) {
-            next.swap(context.NextType);
-            context.NextType.clear();
+        if (context.NextType) {
+            next = std::move(*context.NextType);
+            context.NextType.reset();
             line = next;
         } else if (!reader.ReadLine(line)) {
             return FixOutcome::UnexpectedEnd;

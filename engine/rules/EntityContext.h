@@ -12,6 +12,7 @@
 #include "engine/rules/PolylineShape.h"
 #include "engine/rules/Reading.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,8 +69,8 @@ struct EntityContext {
     bool InBlocks = false;
     bool InBlock = false;
     // An entity whose type line a rule read past the one it took, to be
-    // taken next; empty when none.
-    std::string NextType;
+    // taken next. A type line may be empty, so "none" is a state of its own.
+    std::optional<std::string> NextType;
 
     // How much a head may grow to before it is written as it stands.
     std::size_t HeadLimit = MaxHeadSize;

@@ -94,6 +94,8 @@ bool RemoveClosed(GroupCursor<Walk>& cursor, CodeSet codes, int places, bool r12
             ++report.ClosedRemovedOther;
             return cursor.DropEntity();
         }
+        // A vertex may stand in the head, before the flag.
+        cursor.ShapeOfHeld(context.Shape, false);
         const bool dropped = cursor.DropEntity(&context.Shape);
         CountRemoved(report, context.Shape);
         return dropped;

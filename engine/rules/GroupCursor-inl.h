@@ -58,7 +58,7 @@ template <class Walk> bool GroupCursor<Walk>::CopyRoundingToEnd(CodeSet codes, i
 }
 
 template <class Walk>
-bool GroupCursor<Walk>::WriteHeadRounding(CodeSet codes, int places, bool* awaiting) {
+bool GroupCursor<Walk>::WriteHeadRounding(CodeSet codes, int places, HeldEnd* end) {
     Materialize();
     const std::string_view all = C_.PendingHead;
     if (!C_.Writer.WriteBytes(all.data(), TypeEnd_)) return false;
@@ -66,6 +66,8 @@ bool GroupCursor<Walk>::WriteHeadRounding(CodeSet codes, int places, bool* await
     CodeClock<Reading> clock;
     Unwatched quiet;
     int valueOf = NotACode; // the code whose value the next line is, to be rounded
+    bool typeNext = false;  // the next line is an entity's type
+    bool rounding = true;   // a SEQEND held after vertices has no point of its own
     while (!held.empty()) {
         const std::size_t at = all.size() - held.size();
         const std::string_view line = TakeHeldLine(held);
@@ -80,11 +82,13 @@ bool GroupCursor<Walk>::WriteHeadRounding(CodeSet codes, int places, bool* await
             continue;
         }
         if (!C_.Writer.WriteLine(line)) return false;
-        const int code = clock.CodeOf(line);
+        const int code = typeNext ? clock.CodeOfValue(line) : clock.CodeOf(line);
+        if (typeNext) rounding = line != dxf::SequenceEnd;
+        typeNext = !typeNext && code == EndCode;
         if (tell) Watch_.Line(line, code);
-        if (codes.Has(code) && at >= RoundFrom_) valueOf = code;
+        if (rounding && codes.Has(code) && at >= RoundFrom_) valueOf = code;
     }
-    if (awaiting != nullptr) *awaiting = valueOf != NotACode;
+    if (end != nullptr) *end = {valueOf != NotACode, !rounding};
     return true;
 }
 
@@ -131,7 +135,7 @@ Held GroupCursor<Walk>::HoldNextType(bool (*belongs)(std::string_view), std::str
     typeRead.assign(type);
     const int code = Clock_.CodeOfValue(type);
     if (!C_.Reader.IsLong(type) && !belongs(type)) {
-        C_.NextType.assign(type);
+        C_.NextType = std::string(type);
         AtEnd_ = true;
         return Held::AtEnd;
     }
@@ -165,10 +169,14 @@ template <class Walk> void GroupCursor<Walk>::ShapeOfHeld(PolylineShape& shape, 
 // line it could not hold (rounded too when it is the value of a rounded
 // code), then the rest of the entity rounded.
 template <class Walk> bool GroupCursor<Walk>::SpillRounding(std::string_view line, int code) {
-    bool awaiting = false;
-    if (!WriteHeadRounding(SpillCodes_, SpillPlaces_, &awaiting)) return false;
+    HeldEnd end;
+    if (!WriteHeadRounding(SpillCodes_, SpillPlaces_, &end)) return false;
     C_.PendingHead.clear();
-    if (awaiting) {
+    if (end.InSequenceEnd) {
+        Watch_.Line(line, code);
+        return CopyLine(line) && (code == EndCode || CopyToEnd());
+    }
+    if (end.Awaiting) {
         if (!WriteRounded(C_, line, SpillPlaces_, false, Watch_)) return false;
     } else {
         Watch_.Line(line, code);

@@ -102,10 +102,14 @@ template <class Walk> class GroupCursor {
         Span_ = nullptr;
         return written;
     }
+    // How held lines written by WriteHeadRounding ended.
+    struct HeldEnd {
+        bool Awaiting = false;      // with a code to round, whose value was not held
+        bool InSequenceEnd = false; // inside a SEQEND, whose values stay as read
+    };
     // Writes the lines held, the value after each code `codes` holds
-    // rounded to `places`. `awaiting`, when given, tells whether the last
-    // line held is such a code, whose value was not held.
-    bool WriteHeadRounding(CodeSet codes, int places, bool* awaiting = nullptr);
+    // rounded to `places`, except in a SEQEND held after vertices.
+    bool WriteHeadRounding(CodeSet codes, int places, HeldEnd* end = nullptr);
     // The rest of the entity as it stands.
     bool CopyToEnd() {
         if constexpr (!Reading::Pairs) {
