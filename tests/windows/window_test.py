@@ -37,9 +37,12 @@ BAD = ("  0\nSECTION\n  2\nENTITIES\n"
 WS_MAXIMIZEBOX, WS_MINIMIZEBOX, WS_THICKFRAME, WS_SYSMENU = 0x10000, 0x20000, 0x40000, 0x80000
 SS_TYPEMASK, SS_ICON = 0x1F, 0x3
 READ_ERROR = "Ошибка открытия файла DXF для чтения"
-# What the pass on DRAWING changed, as the status's tip tells it.
+# What the pass on DRAWING changed, as the status's tip tells it, with the
+# warning that the closed polyline removed was no circle.
 SUMMARY = ("Округлено значений: 2 (наибольшее изменение 0,0045), уже точных: 1, удалено "
-           "замкнутых полилиний: 1. Объекты: LWPOLYLINE 2, LINE 1, прочие 0.")
+           "замкнутых полилиний: 1. Объекты: LWPOLYLINE 2, LINE 1, прочие 0.\n"
+           "Внимание: удалено замкнутых полилиний, которые не окружности: 1 из 1 — возможно, "
+           "это контуры деталей. Чтобы сохранить их, снимите «Удалить окружности».")
 
 
 def windows_path(path):
