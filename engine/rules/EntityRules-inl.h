@@ -88,14 +88,13 @@ bool RemoveClosed(GroupCursor<Walk>& cursor, CodeSet codes, int places, bool r12
             context.Vertices = EntityContext::Sequence::Dropped;
             return cursor.DropEntity();
         }
-        // An LWPOLYLINE says how many vertices it has: one of four to seven
-        // is no circle, and goes without its values being read.
-        if (PolygonOfFewSides(cursor.HeldValueOf(dxf::VertexCountCode))) {
+        // One walk of the head takes any vertex standing before the flag and
+        // the vertex count: an LWPOLYLINE of four to seven vertices is no
+        // circle, and goes without the rest of its values being read.
+        if (PolygonOfFewSides(cursor.ShapeOfHeld(context.Shape, false))) {
             ++report.ClosedRemovedOther;
             return cursor.DropEntity();
         }
-        // A vertex may stand in the head, before the flag.
-        cursor.ShapeOfHeld(context.Shape, false);
         const bool dropped = cursor.DropEntity(&context.Shape);
         CountRemoved(report, context.Shape);
         return dropped;

@@ -144,25 +144,31 @@ Held GroupCursor<Walk>::HoldNextType(bool (*belongs)(std::string_view), std::str
     return Held::Value;
 }
 
-template <class Walk> void GroupCursor<Walk>::ShapeOfHeld(PolylineShape& shape, bool vertexesOnly) {
+template <class Walk>
+std::string_view GroupCursor<Walk>::ShapeOfHeld(PolylineShape& shape, bool vertexesOnly) {
     Materialize();
     shape.Reset();
     std::string_view held = std::string_view(C_.PendingHead).substr(TypeEnd_);
+    std::string_view count;
     CodeClock<Reading> clock;
     bool taking = !vertexesOnly;
     while (!held.empty()) {
         const int code = clock.CodeOf(TakeHeldLine(held));
         if (held.empty()) break;
-        if (code != EndCode && code != dxf::FirstX && code != dxf::FirstY && code != dxf::BulgeCode)
+        if (code != EndCode && code != dxf::FirstX && code != dxf::FirstY &&
+            code != dxf::BulgeCode && code != dxf::VertexCountCode)
             continue;
         const std::string_view value = TakeHeldLine(held);
         clock.CodeOfValue(value);
         if (code == EndCode) {
             taking = value == dxf::Vertex;
+        } else if (code == dxf::VertexCountCode) {
+            if (count.empty()) count = value;
         } else if (taking) {
             shape.Group(code, value);
         }
     }
+    return count;
 }
 
 // The spill of a hold that rounds: the head is written rounded, then the

@@ -75,23 +75,10 @@ template <class Walk> class GroupCursor {
         Materialize();
         RoundFrom_ = C_.PendingHead.size();
     }
-    // The value held after the first code line `code`, empty when none is.
-    std::string_view HeldValueOf(int code) {
-        Materialize();
-        std::string_view held = std::string_view(C_.PendingHead).substr(TypeEnd_);
-        CodeClock<Reading> clock;
-        while (!held.empty()) {
-            const int lineCode = clock.CodeOf(TakeHeldLine(held));
-            if (held.empty()) break;
-            const std::string_view value = TakeHeldLine(held);
-            clock.CodeOfValue(value);
-            if (lineCode == code) return value;
-        }
-        return {};
-    }
     // The vertices of what is held, into `shape`: of the entity itself, or
-    // (`vertexesOnly`) of the VERTEX entities held after it.
-    void ShapeOfHeld(PolylineShape& shape, bool vertexesOnly);
+    // (`vertexesOnly`) of the VERTEX entities held after it. Gives the
+    // value of its vertex count (code 90) when one is held, else empty.
+    std::string_view ShapeOfHeld(PolylineShape& shape, bool vertexesOnly);
 
     // Writes the lines held, as they stand.
     bool WriteHead() {
