@@ -3,9 +3,16 @@
 // what it is. A marker matches a whole line, byte for byte.
 #pragma once
 
+#include <cstring>
 #include <string_view>
 
 namespace tarvilo::dxf {
+
+// Whether `line` reads `word`, written out so that it is inlined where it
+// runs once an entity: a call to compare them costs more than the test.
+[[gnu::always_inline]] inline bool Reads(std::string_view line, std::string_view word) {
+    return line.size() == word.size() && std::memcmp(line.data(), word.data(), word.size()) == 0;
+}
 
 // The value of code 0 that opens a section; its name follows under code 2.
 inline constexpr std::string_view Section = "SECTION";

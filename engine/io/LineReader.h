@@ -33,7 +33,7 @@ struct LinePosition {
     std::uint64_t Mask = 0;               // line feeds in Block not yet taken
 
     // The next line feed in the buffer; false when none is left.
-    bool NextFeed(const char*& nl) {
+    [[gnu::always_inline]] bool NextFeed(const char*& nl) {
         while (Mask == 0) {
             if (Next == Blocks) return false;
             Block = Data + Next * simd::BlockSize;
@@ -47,7 +47,7 @@ struct LinePosition {
         return nl > lineStart && nl[-1] == '\r';
     }
     // The line ending at `nl`, without its CR LF or LF.
-    std::string_view TakeLine(const char* nl) {
+    [[gnu::always_inline]] std::string_view TakeLine(const char* nl) {
         const char* end = EndsInCrLf(Pos, nl) ? nl - 1 : nl;
         std::string_view line(Pos, static_cast<std::size_t>(end - Pos));
         Pos = nl + 1;

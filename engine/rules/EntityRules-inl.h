@@ -33,14 +33,7 @@ template <class Walk> bool FixLineEntity(GroupCursor<Walk>& cursor) {
 inline constexpr CodeSet R12Codes{dxf::FirstX, dxf::FirstY, dxf::FirstZ};
 
 inline bool IsVertexOrEnd(std::string_view type) {
-    return type == dxf::Vertex || type == dxf::SequenceEnd;
-}
-
-// A vertex count (code 90) of four to seven: too many sides for two half
-// circles, even with the first repeated, too few for a round polygon.
-inline bool PolygonOfFewSides(std::string_view count) {
-    const std::string_view digits = TrimBlanks(count);
-    return digits.size() == 1 && digits[0] >= '4' && digits[0] <= '7';
+    return dxf::Reads(type, dxf::Vertex) || dxf::Reads(type, dxf::SequenceEnd);
 }
 
 inline void CountRemoved(FixReport& report, const PolylineShape& shape) {
@@ -88,13 +81,7 @@ bool RemoveClosed(GroupCursor<Walk>& cursor, CodeSet codes, int places, bool r12
             context.Vertices = EntityContext::Sequence::Dropped;
             return cursor.DropEntity();
         }
-        // One walk of the head takes any vertex standing before the flag and
-        // the vertex count: an LWPOLYLINE of four to seven vertices is no
-        // circle, and goes without the rest of its values being read.
-        if (PolygonOfFewSides(cursor.ShapeOfHeld(context.Shape, false))) {
-            ++report.ClosedRemovedOther;
-            return cursor.DropEntity();
-        }
+        // Judged as it is dropped, in one walk from its first held line.
         const bool dropped = cursor.DropEntity(&context.Shape);
         CountRemoved(report, context.Shape);
         return dropped;
@@ -179,7 +166,7 @@ template <class Walk> bool FixR12PolylineEntity(GroupCursor<Walk>& cursor) {
 template <class Walk> bool FollowPolyline(std::string_view type, GroupCursor<Walk>& cursor) {
     EntityContext& context = cursor.Context();
     const bool dropped = context.Vertices == EntityContext::Sequence::Dropped;
-    if (type == dxf::Vertex) {
+    if (dxf::Reads(type, dxf::Vertex)) {
         if (dropped) return cursor.DropEntity(&context.Shape);
         return cursor.WriteHead() && cursor.CopyRoundingToEnd(R12Codes, context.Options.R12Places);
     }
@@ -209,28 +196,28 @@ template <class W> bool CorrectEntity(std::string_view type, EntityContext& cont
         return context.InBlocks ? unused : count;
     };
     if (context.InBlocks) {
-        if (type == dxf::Block || type == dxf::BlockEnd) {
-            context.InBlock = type == dxf::Block;
+        if (dxf::Reads(type, dxf::Block) || dxf::Reads(type, dxf::BlockEnd)) {
+            context.InBlock = dxf::Reads(type, dxf::Block);
         } else if (context.InBlock) {
             ++report.BlockEntities;
         }
-        if (!context.InBlock || type == dxf::Block) {
+        if (!context.InBlock || dxf::Reads(type, dxf::Block)) {
             GroupCursor<Unwatched> cursor(context);
             return rules::CopyEntity(cursor);
         }
     }
-    if (type == dxf::Polyline) {
+    if (dxf::Reads(type, dxf::Polyline)) {
         ++counted(report.Polylines);
         GroupCursor<W> cursor(context);
         return options.FixPolylines ? rules::FixPolylineEntity(cursor) : rules::CopyEntity(cursor);
     }
-    if (type == dxf::Line) {
+    if (dxf::Reads(type, dxf::Line)) {
         ++counted(report.Lines);
         GroupCursor<W> cursor(context);
         return options.FixLines ? rules::FixLineEntity(cursor) : rules::CopyEntity(cursor);
     }
     GroupCursor<Unwatched> cursor(context);
-    if (type == dxf::R12Polyline && options.FixR12Polylines) {
+    if (options.FixR12Polylines && dxf::Reads(type, dxf::R12Polyline)) {
         ++report.R12Polylines;
         return rules::FixR12PolylineEntity(cursor);
     }

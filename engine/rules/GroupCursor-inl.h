@@ -93,20 +93,46 @@ bool GroupCursor<Walk>::WriteHeadRounding(CodeSet codes, int places, HeldEnd* en
 }
 
 template <class Walk> bool GroupCursor<Walk>::DropEntity(PolylineShape* shape) {
-    Materialize();
     std::string_view held = C_.PendingHead;
     const std::string_view first = TakeHeldLine(held);
     if (Reading::CodeOf(first) == EndCode && !C_.Writer.WriteLine(first)) return false;
-    if (AtEnd_) {
-        Watch_.Head(C_);
-        return true;
+    if (shape == nullptr) {
+        Span_ = nullptr; // dropped where it stands
+        if (AtEnd_) {
+            Watch_.Head(C_);
+            return true;
+        }
+        if constexpr (!Reading::Pairs) {
+            if (Fast()) return C_.Reader.SkipThroughMarkedLine(LineReading::EndLine);
+        }
     }
-    if constexpr (!Reading::Pairs) {
-        if (Fast() && shape == nullptr)
-            return C_.Reader.SkipThroughMarkedLine(LineReading::EndLine);
+    ShapeFeed feed{shape};
+    if (shape != nullptr) {
+        // The held lines go to the shape: those moved out of the buffer here,
+        // those still in it by walking them again, with the rest.
+        CodeClock<Reading> clock;
+        for (held = std::string_view(C_.PendingHead).substr(TypeEnd_); !held.empty();) {
+            const std::string_view line = TakeHeldLine(held);
+            feed.Line(line, clock.CodeOf(line));
+        }
+        if (Span_ != nullptr) {
+            C_.Reader.Return(SpanAt_);
+            Clock_ = SpanClock_;
+            Span_ = nullptr;
+        } else if (AtEnd_) {
+            Watch_.Head(C_);
+            return true;
+        }
+        if (Fast()) {
+            bool ended = false;
+            if (!DropBuffered(feed, ended)) return false;
+            if (ended) return true;
+            if constexpr (!Reading::Pairs) {
+                if (shape->NoCircle()) return C_.Reader.SkipThroughMarkedLine(LineReading::EndLine);
+            }
+        }
     }
     std::string_view line;
-    int valueOf = NotACode; // a vertex's code whose value comes next
     while (C_.Reader.ReadLine(line)) {
         const int code = Clock_.CodeOf(line);
         if (code == BadCode) {
@@ -114,10 +140,7 @@ template <class Walk> bool GroupCursor<Walk>::DropEntity(PolylineShape* shape) {
             return false;
         }
         Watch_.Line(line, code);
-        if (shape != nullptr) {
-            if (valueOf != NotACode) shape->Group(valueOf, line);
-            valueOf = valueOf == NotACode ? code : NotACode;
-        }
+        feed.Line(line, code);
         if (C_.Reader.LineIsCut()) {
             C_.Reader.SkipRestOfLine();
         } else if (code == EndCode) {
@@ -125,6 +148,37 @@ template <class Walk> bool GroupCursor<Walk>::DropEntity(PolylineShape* shape) {
         }
     }
     return false;
+}
+
+// The lines of the entity still in the reader's buffer, dropped, their
+// groups going to the shape, until the code line 0 that ends it (`ended`),
+// until the shape is known to be no circle, or to the buffer's end.
+template <class Walk> bool GroupCursor<Walk>::DropBuffered(ShapeFeed& feed, bool& ended) {
+    // The position, the clock and the feed in locals while the loop runs.
+    LinePosition at = C_.Reader.Borrow();
+    CodeClock<Reading> clock = Clock_;
+    ShapeFeed local = feed;
+    const PolylineShape& shape = *feed.Shape;
+    bool kept = true;
+    const char* nl;
+    while (!shape.NoCircle() && at.NextFeed(nl)) {
+        const std::string_view line = at.TakeLine(nl);
+        const int code = clock.CodeOf(line);
+        if (code == BadCode) {
+            kept = false;
+            break;
+        }
+        local.Line(line, code, true);
+        if (code == EndCode) {
+            ended = true;
+            break;
+        }
+    }
+    C_.Reader.Return(at);
+    Clock_ = clock;
+    feed = local;
+    if (!kept) C_.StopAtBadCode();
+    return kept;
 }
 
 template <class Walk>
@@ -144,31 +198,16 @@ Held GroupCursor<Walk>::HoldNextType(bool (*belongs)(std::string_view), std::str
     return Held::Value;
 }
 
-template <class Walk>
-std::string_view GroupCursor<Walk>::ShapeOfHeld(PolylineShape& shape, bool vertexesOnly) {
+template <class Walk> void GroupCursor<Walk>::ShapeOfHeld(PolylineShape& shape, bool vertexesOnly) {
     Materialize();
     shape.Reset();
-    std::string_view held = std::string_view(C_.PendingHead).substr(TypeEnd_);
-    std::string_view count;
+    ShapeFeed feed{&shape, vertexesOnly};
     CodeClock<Reading> clock;
-    bool taking = !vertexesOnly;
-    while (!held.empty()) {
-        const int code = clock.CodeOf(TakeHeldLine(held));
-        if (held.empty()) break;
-        if (code != EndCode && code != dxf::FirstX && code != dxf::FirstY &&
-            code != dxf::BulgeCode && code != dxf::VertexCountCode)
-            continue;
-        const std::string_view value = TakeHeldLine(held);
-        clock.CodeOfValue(value);
-        if (code == EndCode) {
-            taking = value == dxf::Vertex;
-        } else if (code == dxf::VertexCountCode) {
-            if (count.empty()) count = value;
-        } else if (taking) {
-            shape.Group(code, value);
-        }
+    for (std::string_view held = std::string_view(C_.PendingHead).substr(TypeEnd_);
+         !held.empty();) {
+        const std::string_view line = TakeHeldLine(held);
+        feed.Line(line, clock.CodeOf(line));
     }
-    return count;
 }
 
 // The spill of a hold that rounds: the head is written rounded, then the
@@ -244,6 +283,8 @@ template <class Walk> Held GroupCursor<Walk>::HoldOneByOne(int wanted, std::stri
 template <class Walk> Held GroupCursor<Walk>::HoldFromBuffer(int wanted, std::string_view& value) {
     LineReader& reader = C_.Reader;
     const char* const start = reader.LineStart();
+    const LinePosition startAt = reader.Borrow();
+    const CodeClock<Reading> startClock = Clock_;
     bool bare = false; // a line of the span ends in a bare line feed
     // The clock in a local while the loop runs, handed back on every way
     // out: no byte written can be taken to change it.
@@ -286,6 +327,8 @@ template <class Walk> Held GroupCursor<Walk>::HoldFromBuffer(int wanted, std::st
         Span_ = start;
         SpanSize_ = static_cast<std::size_t>(reader.LineStart() - start);
         SpanBare_ = bare;
+        SpanAt_ = startAt;
+        SpanClock_ = startClock;
         return Held::Value;
     }
 }

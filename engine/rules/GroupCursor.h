@@ -75,10 +75,9 @@ template <class Walk> class GroupCursor {
         Materialize();
         RoundFrom_ = C_.PendingHead.size();
     }
-    // The vertices of what is held, into `shape`: of the entity itself, or
-    // (`vertexesOnly`) of the VERTEX entities held after it. Gives the
-    // value of its vertex count (code 90) when one is held, else empty.
-    std::string_view ShapeOfHeld(PolylineShape& shape, bool vertexesOnly);
+    // The vertices of what is held, into `shape` (reset first): of the
+    // entity itself, or (`vertexesOnly`) of the VERTEX entities held after it.
+    void ShapeOfHeld(PolylineShape& shape, bool vertexesOnly);
 
     // Writes the lines held, as they stand.
     bool WriteHead() {
@@ -108,9 +107,9 @@ template <class Walk> class GroupCursor {
     // The rest of the entity, the value after each code `codes` holds
     // rounded to `places`.
     bool CopyRoundingToEnd(CodeSet codes, int places);
-    // Drops the lines held and the rest of the entity, its vertices going
-    // to `shape` when given. The section's first entity brought its code
-    // line 0 along; that one stays, so that whatever follows still has
+    // Drops the lines held and the rest of the entity, the groups of both
+    // going to `shape` when given. The section's first entity brought its
+    // code line 0 along; that one stays, so that whatever follows still has
     // exactly one before it.
     bool DropEntity(PolylineShape* shape = nullptr);
     // Writes the head and `line` (whose code is `code`, NotACode for a value
@@ -118,9 +117,33 @@ template <class Walk> class GroupCursor {
     bool Spill(std::string_view line, int code);
 
   private:
+    // Lines going by, to a shape, when there is one: the value after each
+    // code is given to it with that code. With `VertexesOnly`, only those
+    // after a VERTEX's type. `padded`: the line is in the reader's buffer.
+    struct ShapeFeed {
+        PolylineShape* Shape = nullptr;
+        bool VertexesOnly = false;
+        bool Taking = !VertexesOnly;
+        int ValueOf = NotACode;
+        [[gnu::always_inline]] void Line(std::string_view line, int code, bool padded = false) {
+            if (Shape == nullptr) return;
+            if (ValueOf == NotACode) {
+                ValueOf = code;
+                return;
+            }
+            if (ValueOf == EndCode) {
+                Taking = !VertexesOnly || dxf::Reads(line, dxf::Vertex);
+            } else if (Taking) {
+                Shape->Group(ValueOf, line, padded);
+            }
+            ValueOf = NotACode;
+        }
+    };
+
     bool Fast() const { return !Walk::Watched && !C_.Plain; }
     template <class Wanted> bool CopyThroughCode(Wanted wanted, int& code);
     Held HoldFromBuffer(int wanted, std::string_view& value);
+    bool DropBuffered(ShapeFeed& feed, bool& ended);
     Held HoldOneByOne(int wanted, std::string_view& value);
     std::optional<Held> HoldLine(std::string_view line, int code, int wanted,
                                  std::string_view& value);
@@ -162,10 +185,13 @@ template <class Walk> class GroupCursor {
     CodeSet SpillCodes_{};
     int SpillPlaces_ = 0; // 0: a spill writes the head as it stands
     // Held lines still in the reader's buffer, after those in PendingHead,
-    // and whether one of them ends in a bare line feed.
+    // and whether one of them ends in a bare line feed; where the reader and
+    // the clock stood at the first of them, to walk them again from there.
     const char* Span_ = nullptr;
     std::size_t SpanSize_ = 0;
     bool SpanBare_ = false;
+    LinePosition SpanAt_;
+    CodeClock<Reading> SpanClock_;
 };
 
 } // namespace tarvilo

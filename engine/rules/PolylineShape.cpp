@@ -3,9 +3,11 @@
 #include "common/Text.h"
 #include "engine/DxfNames.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace tarvilo {
 
@@ -18,53 +20,141 @@ bool ReadAnyNumber(std::string_view text, double& number) {
     return error == std::errc() && stop == end && std::isfinite(number);
 }
 
-// Near enough for a 1 % test, and several times faster than the general
-// reading, which matters as every closed polyline removed is judged: the
-// usual form (a sign, digits and a point) in one pass, anything else by the
-// library.
+// Each exact in a double, so that digits read as a whole number and divided
+// by one are within a rounding of the text.
+constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                             1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+
+// Several times faster than the general reading, which matters as every
+// closed polyline removed is judged: the usual form (a sign, up to 18
+// digits and a point) in one pass, anything else by the library. Equal
+// texts give equal numbers.
 bool ReadNumber(std::string_view text, double& number) {
-    static constexpr double Tenths[] = {1e0,  1e-1, 1e-2, 1e-3,  1e-4,  1e-5, 1e-6,
-                                        1e-7, 1e-8, 1e-9, 1e-10, 1e-11, 1e-12};
     const char* p = text.data();
     const char* const end = p + text.size();
     const bool negative = p != end && *p == '-';
     if (negative) ++p;
-    const char* point = nullptr;
     std::uint64_t mantissa = 0;
-    int significant = 0; // digits taken, leading zeros left out
-    int scale = 0;       // powers of ten the digits taken are short of (integer digits left out)
-    int fraction = 0;    // fraction digits taken
-    bool any = false;
-    for (; p != end; ++p) {
-        const unsigned digit = static_cast<unsigned char>(*p - '0');
-        if (digit <= 9) {
-            any = true;
-            // Twelve significant digits are far more than a 1 % test needs;
-            // the rest are only passed over.
-            if (significant == 12) {
-                if (point != nullptr) break;
-                ++scale;
-                continue;
-            }
+    auto digits = [&] {
+        for (; p != end; ++p) {
+            const unsigned digit = static_cast<unsigned char>(*p - '0');
+            if (digit > 9) break;
             mantissa = mantissa * 10 + digit;
-            significant += mantissa != 0;
-            fraction += point != nullptr;
-        } else if (*p == '.' && point == nullptr) {
-            point = p;
-        } else {
-            return ReadAnyNumber(TrimBlanks(text), number);
         }
+    };
+    const char* const wholeStart = p;
+    digits();
+    const std::ptrdiff_t whole = p - wholeStart;
+    std::ptrdiff_t fraction = 0;
+    if (p != end && *p == '.') {
+        const char* const fractionStart = ++p;
+        digits();
+        fraction = p - fractionStart;
     }
-    // Nothing read, or a fraction with more leading zeros than the table.
-    if (!any || fraction > 12) return ReadAnyNumber(TrimBlanks(text), number);
-    number = static_cast<double>(mantissa) * Tenths[fraction];
-    for (; scale > 0; --scale)
-        number *= 10;
+    if (p != end || whole + fraction == 0 || whole + fraction > 18)
+        return ReadAnyNumber(TrimBlanks(text), number);
+    number = static_cast<double>(mantissa) / Powers[fraction];
     if (negative) number = -number;
     return true;
 }
 
+// Sixteen bytes at once: the text after a sign, one byte per character,
+// the first character in the lowest byte.
+__extension__ using Bytes16 = unsigned __int128;
+static_assert(std::endian::native == std::endian::little);
+
+constexpr Bytes16 EveryByte(std::uint8_t byte) {
+    const std::uint64_t half = 0x0101010101010101u * byte;
+    return Bytes16{half} << 64 | half;
+}
+
+// 0x80 in each byte of `bytes` that is not zero, 0 in the others.
+constexpr Bytes16 NonZeroBytes(Bytes16 bytes) {
+    return (((bytes & EveryByte(0x7F)) + EveryByte(0x7F)) | bytes) & EveryByte(0x80);
+}
+
+// 0x80 in each byte of `bytes` that is no digit: a digit has 3 in its high
+// half and at most 9 in its low one.
+constexpr Bytes16 NotDigits(Bytes16 bytes) {
+    return NonZeroBytes(((bytes & EveryByte(0xF0)) ^ EveryByte(0x30)) |
+                        (((bytes & EveryByte(0x0F)) + EveryByte(0x06)) & EveryByte(0x10)));
+}
+
+// Eight digit values, the first the most significant, as one number.
+constexpr std::uint64_t EightDigits(std::uint64_t digits) {
+    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;
+    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFu;
+    return (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFu;
+}
+
+// The same for a value whose 32 bytes from its start may be read: up to 16
+// digits and points after a sign, all sixteen bytes at once. The other
+// reading stops where the digits do, a different place in every number,
+// and a mispredicted branch there costs more than all of this.
+bool ReadPaddedNumber(std::string_view text, double& number) {
+    const char* p = text.data();
+    std::size_t size = text.size();
+    const bool negative = size != 0 && *p == '-';
+    p += negative;
+    size -= negative;
+    if (size == 0 || size > 24) return ReadNumber(text, number);
+    // Digits past the sixteenth are past what a double holds: of a number
+    // that starts with a significant digit and has a point among its first
+    // sixteen characters, so that fifteen significant digits stay, they
+    // are let go.
+    bool cut = false;
+    if (size > 16) {
+        if (*p < '1' || *p > '9') return ReadNumber(text, number);
+        std::uint64_t rest = 0;
+        std::memcpy(&rest, p + 16, 8);
+        const Bytes16 in =
+            size == 24 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * (size - 16))) - 1;
+        if (NotDigits(rest) & in) return ReadNumber(text, number);
+        size = 16;
+        cut = true;
+    }
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    std::memcpy(&first, p, 8);
+    std::memcpy(&second, p + 8, 8);
+    const Bytes16 all = Bytes16{second} << 64 | first;
+    const Bytes16 in = size == 16 ? ~Bytes16{0} : (Bytes16{1} << (8 * size)) - 1;
+    const Bytes16 notDigit = NotDigits(all) & in;
+    const Bytes16 point = ~NonZeroBytes(all ^ EveryByte('.')) & EveryByte(0x80) & in;
+    // Anything but digits and one point, a point alone, or digits let go
+    // of a whole number: the other reading.
+    if (notDigit != point || (point & (point - 1)) != 0 || (point != 0 && size == 1) ||
+        (cut && point == 0))
+        return ReadNumber(text, number);
+    Bytes16 digits = all & EveryByte(0x0F) & in;
+    std::size_t count = size;
+    std::size_t fraction = 0;
+    if (point != 0) {
+        const auto low = static_cast<std::uint64_t>(point);
+        const std::size_t at =
+            (low != 0 ? std::countr_zero(low)
+                      : 64 + std::countr_zero(static_cast<std::uint64_t>(point >> 64))) /
+            8;
+        const Bytes16 before = (Bytes16{1} << (8 * at)) - 1;
+        digits = (digits & before) | ((digits >> 8) & ~before);
+        --count;
+        fraction = count - at;
+    }
+    // The last digit into the highest byte, zeros (leading) below the first.
+    digits <<= 8 * (16 - count);
+    const std::uint64_t mantissa = EightDigits(static_cast<std::uint64_t>(digits)) * 100000000u +
+                                   EightDigits(static_cast<std::uint64_t>(digits >> 64));
+    // The sign by a table: as a branch, half the numbers would mispredict it.
+    static constexpr double Signs[] = {1, -1};
+    number = Signs[negative] * (static_cast<double>(mantissa) / Powers[fraction]);
+    return true;
+}
+
 } // namespace
+
+bool ReadShapeNumber(std::string_view text, bool padded, double& number) {
+    return padded ? ReadPaddedNumber(text, number) : ReadNumber(text, number);
+}
 
 bool IsClosedOutline(std::string_view flags) {
     const std::string_view digits = TrimBlanks(flags);
@@ -77,31 +167,42 @@ bool IsClosedOutline(std::string_view flags) {
     return (value & dxf::ClosedBit) != 0 && (value & dxf::MeshBits) == 0;
 }
 
-void PolylineShape::Take(int code, std::string_view value) {
-    if (Unreadable_) return;
+void PolylineShape::Take(int code, std::string_view value, bool padded) {
     double number = 0;
-    if (!ReadNumber(value, number)) {
-        Unreadable_ = true;
+    if (!ReadShapeNumber(value, padded, number)) {
+        NoCircle_ = true;
         return;
     }
     if (code == dxf::FirstX) {
-        if (Vertices_.size() == MaxVertices) {
-            Unreadable_ = true;
+        // A fourth vertex leaves no room for bulges (only two half circles
+        // have them); past the limit none is a circle.
+        if (Vertices_.size() == MaxVertices || (Bulged_ && Vertices_.size() == 3)) {
+            NoCircle_ = true;
             Vertices_.clear();
             return;
         }
         Vertices_.push_back({number, 0, 0});
     } else if (Vertices_.empty()) {
-        Unreadable_ = true; // a Y or a bulge before any vertex
+        NoCircle_ = true; // a Y or a bulge before any vertex
     } else if (code == dxf::FirstY) {
         Vertices_.back().Y = number;
-    } else {
+    } else if (number != 0) {
+        // Only the first two vertices of two half circles bulge, by 1 or -1.
         Vertices_.back().Bulge = number;
+        Bulged_ = true;
+        NoCircle_ = std::fabs(std::fabs(number) - 1) > 1e-9 || Vertices_.size() > 2;
+    } else {
+        Vertices_.back().Bulge = 0;
     }
 }
 
+bool PolylineShape::OfFewSides(std::string_view count) {
+    const std::string_view digits = TrimBlanks(count);
+    return digits.size() == 1 && digits[0] >= '4' && digits[0] <= '7';
+}
+
 bool PolylineShape::IsCircle() const {
-    if (Unreadable_) return false;
+    if (NoCircle_) return false;
     std::size_t count = Vertices_.size();
     if (count > 2) {
         const Vertex& first = Vertices_.front();
@@ -135,15 +236,21 @@ bool PolylineShape::IsRoundPolygon(std::size_t count) const {
     }
     cx /= static_cast<double>(count);
     cy /= static_cast<double>(count);
+    // Squared distances: the test needs only their order and ratio.
     double nearest = INFINITY;
     double farthest = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const double d = std::hypot(Vertices_[i].X - cx, Vertices_[i].Y - cy);
+        const double dx = Vertices_[i].X - cx;
+        const double dy = Vertices_[i].Y - cy;
+        const double d = dx * dx + dy * dy;
         nearest = std::fmin(nearest, d);
         farthest = std::fmax(farthest, d);
     }
     // Some distance r has every vertex within [0.99 r, 1.01 r].
-    return nearest > 0 && farthest * 0.99 <= nearest * 1.01;
+    // A square past the largest double (coordinates beyond 1e154) is no
+    // hole anyone cuts.
+    return nearest > 0 && std::isfinite(farthest) &&
+           farthest * (0.99 * 0.99) <= nearest * (1.01 * 1.01);
 }
 
 } // namespace tarvilo

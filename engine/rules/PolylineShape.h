@@ -17,12 +17,26 @@ class PolylineShape {
 
     void Reset() {
         Vertices_.clear();
-        Unreadable_ = false;
+        NoCircle_ = false;
+        Bulged_ = false;
+        Counted_ = false;
     }
-    // One group of a vertex; other codes are ignored.
-    void Group(int code, std::string_view value) {
-        if (code == 10 || code == 20 || code == 42) Take(code, value);
+    // One group of a vertex (10 starts one, 20 gives its Y, 42 its bulge),
+    // or the vertex count (90); other codes are ignored. `padded`: the 32
+    // bytes from the value's start may be read, as in the reader's buffer,
+    // so that a number is read without a branch per character.
+    void Group(int code, std::string_view value, bool padded = false) {
+        if (NoCircle_) return;
+        if (code == 10 || code == 20 || code == 42) {
+            Take(code, value, padded);
+        } else if (code == 90 && !Counted_) {
+            Counted_ = true;
+            NoCircle_ = OfFewSides(value);
+        }
     }
+    // What was taken already rules a circle out, whatever follows: the
+    // rest of the polyline need not be read for it.
+    bool NoCircle() const { return NoCircle_; }
 
     // Two vertices whose bulges are both 1 or both -1 (two half circles),
     // or eight or more vertices without bulges, all within 1 % of one
@@ -31,7 +45,11 @@ class PolylineShape {
     bool IsCircle() const;
 
   private:
-    void Take(int code, std::string_view value);
+    void Take(int code, std::string_view value, bool padded);
+    // A count of four to seven: too many sides for two half circles, even
+    // with the first repeated, too few for a round polygon. The rest of the
+    // polyline need not be read.
+    static bool OfFewSides(std::string_view count);
 
     struct Vertex {
         double X = 0;
@@ -42,8 +60,18 @@ class PolylineShape {
     bool IsRoundPolygon(std::size_t count) const;
 
     std::vector<Vertex> Vertices_;
-    bool Unreadable_ = false; // a value that is no number, or too many vertices
+    // A value that is no number, too many vertices, or a bulge no circle
+    // has: IsCircle is false whatever follows.
+    bool NoCircle_ = false;
+    bool Bulged_ = false;  // a vertex taken has a bulge
+    bool Counted_ = false; // the vertex count was read; a second one is not
 };
+
+// A value of a polyline as its shape is judged from it: a decimal number,
+// read near enough for the tests above (to one part in 10^14).
+// `padded`: the 32 bytes from the text's start may be read. False for a
+// text that is no finite number.
+bool ReadShapeNumber(std::string_view text, bool padded, double& number);
 
 // Whether a POLYLINE's flags (code 70, a whole number among blanks) close
 // its outline: the closed bit set, and no mesh bit. Either reading.

@@ -30,7 +30,9 @@ struct LineReading {
     // The one line CodeOf reads as EndCode.
     static constexpr std::string_view EndLine = "  0";
 
-    static int CodeOf(std::string_view line) {
+    // Inlined wherever it is called: it runs for nearly every line of the
+    // block-wise loops, and a call costs more than its test.
+    [[gnu::always_inline]] static int CodeOf(std::string_view line) {
         if (line.size() != 3 || line[0] != ' ') return NotACode;
         const unsigned tens = static_cast<unsigned char>(line[1] - '0');
         const unsigned units = static_cast<unsigned char>(line[2] - '0');
@@ -41,7 +43,7 @@ struct LineReading {
     }
     // Only this exact text marks a closed polyline; 129 or an unpadded 1
     // keeps it.
-    static bool IsClosedFlag(std::string_view value) { return value == "     1"; }
+    static bool IsClosedFlag(std::string_view value) { return dxf::Reads(value, "     1"); }
 };
 
 // Drawings whose group codes are written otherwise ("0", "10", " 0 "): a
@@ -50,7 +52,7 @@ struct LineReading {
 struct PairReading {
     static constexpr bool Pairs = true;
 
-    static int CodeOf(std::string_view line) {
+    [[gnu::always_inline]] static int CodeOf(std::string_view line) {
         // The usual form, a few digits alone, without a call.
         if (!line.empty() && line.size() <= 4) {
             int value = 0;

@@ -7,6 +7,7 @@
 #include "engine/CorrectionPass.h"
 #include "engine/Exception.h"
 #include "engine/rules/EntityContext.h"
+#include "engine/rules/PolylineShape.h"
 #include "gen/DxfGenerator.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <numbers>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -572,6 +574,79 @@ TEST(GeometryRulesTest, OnlyCirclesGoWhenOnlyCirclesAreAskedFor) {
             ++(shape.Circle ? counted.Circles : counted.Outlines);
             ExpectPass(input, all, without, counted);
         }
+    }
+}
+
+// A value is read for the shape test alike wherever it stands: in the
+// reader's buffer, with other lines' bytes after it, or alone. Whatever is
+// no number rules a circle out. The table holds the forms at the edges of
+// the quick reading (the bytes either side of the digits, sixteen and more
+// characters); the random texts, every place of the point.
+TEST(GeometryRulesTest, ShapeValuesAreReadAlikeWhereverTheyStand) {
+    const struct {
+        const char* Text;
+        std::optional<double> Value;
+    } cases[] = {
+        {"0", 0.0},
+        {"-0.5", -0.5},
+        {"12.", 12.0},
+        {".25", 0.25},
+        {"-.25", -0.25},
+        {"1234567890123456", 1234567890123456.0},
+        {"-0.00000000000001", -1e-14},
+        {"739329.104321829261", 739329.104321829261},
+        {"-54044.91668568846", -54044.91668568846},
+        {"12345678901234567", 12345678901234567.0},
+        {"000000000000001.5000", 1.5},
+        {"1234567890123456789012.5", 1234567890123456789012.5},
+        {"123456789012345678901234567", 123456789012345678901234567.0},
+        {"+1.5", 1.5},
+        {"1e3", 1000.0},
+        {"1.23456789012345e+10", 12345678901.2345},
+        {" 2.5", 2.5},
+        {"2.5 ", 2.5},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"-", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"--1", std::nullopt},
+        {"1-", std::nullopt},
+        {"12a", std::nullopt},
+        {"1/2", std::nullopt},
+        {"1:2", std::nullopt},
+        {"0.1234567890123456789x", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"1e999", std::nullopt},
+    };
+    // What follows a value in the buffer: digits, which must not be read.
+    const std::string after = "\n98765432109876543210987654321098";
+    auto check = [&](const std::string& text, std::optional<double> want) {
+        SCOPED_TRACE("'" + text + "'");
+        const std::string buffer = text + after;
+        for (const bool padded : {false, true}) {
+            double got = 0;
+            const std::string_view value =
+                padded ? std::string_view(buffer).substr(0, text.size()) : std::string_view(text);
+            ASSERT_EQ(ReadShapeNumber(value, padded, got), want.has_value()) << "padded " << padded;
+            if (want) {
+                EXPECT_NEAR(got, *want, std::fabs(*want) * 1e-14) << "padded " << padded;
+            }
+        }
+    };
+    for (const auto& c : cases)
+        check(c.Text, c.Value);
+    std::mt19937 random(17);
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = random() % 2 != 0 ? "-" : "";
+        const unsigned digits = 1 + random() % 22;
+        const unsigned point = random() % (digits + 2); // past the digits: none
+        for (unsigned d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        if (point == digits) text += '.';
+        check(text, std::strtod(text.c_str(), nullptr));
     }
 }
 
