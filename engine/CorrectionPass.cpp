@@ -22,18 +22,19 @@ template <class Reading>
 [[gnu::noinline]] bool CorrectWatchedEntity(std::string_view type, EntityContext& context) {
     context.Observer->BeginEntity(type);
     const std::uint64_t removedBefore = context.Report.ClosedRemoved;
+    // The VERTEXes and SEQEND of a removed POLYLINE go with it.
+    const bool followsRemoved =
+        context.Vertices == EntityContext::Sequence::Dropped &&
+        (dxf::Reads(type, dxf::Vertex) || dxf::Reads(type, dxf::SequenceEnd));
     const bool complete = CorrectEntity<Walk<Reading, true>>(type, context);
-    context.Observer->EndEntity(context.Report.ClosedRemoved != removedBefore);
+    context.Observer->EndEntity(followsRemoved || context.Report.ClosedRemoved != removedBefore);
     return complete;
 }
 
 // One entity, told to the observer when there is one: a test an entity,
 // none a line.
 template <class Reading> bool TakeEntity(std::string_view type, EntityContext& context) {
-    // What a block holds is drawn where it is inserted, not where it is
-    // defined: an observer is told the entities section only.
-    if (context.Observer == nullptr || context.InBlocks)
-        return CorrectEntity<Walk<Reading, false>>(type, context);
+    if (context.Observer == nullptr) return CorrectEntity<Walk<Reading, false>>(type, context);
     return CorrectWatchedEntity<Reading>(type, context);
 }
 

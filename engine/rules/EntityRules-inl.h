@@ -176,13 +176,11 @@ template <class Walk> bool FollowPolyline(std::string_view type, GroupCursor<Wal
 
 } // namespace rules
 
-// An observer is told the groups of the two corrected kinds, their fix on or
-// off, and no others.
+// An observer is told the groups of every entity, whatever becomes of it.
 template <class W> bool CorrectEntity(std::string_view type, EntityContext& context) {
-    using Unwatched = Walk<typename W::Reading, false>;
     if (context.Vertices != EntityContext::Sequence::None) {
         if (rules::IsVertexOrEnd(type)) {
-            GroupCursor<Unwatched> cursor(context);
+            GroupCursor<W> cursor(context);
             return rules::FollowPolyline(type, cursor);
         }
         rules::EndVertices(context); // its SEQEND is missing
@@ -202,7 +200,7 @@ template <class W> bool CorrectEntity(std::string_view type, EntityContext& cont
             ++report.BlockEntities;
         }
         if (!context.InBlock || dxf::Reads(type, dxf::Block)) {
-            GroupCursor<Unwatched> cursor(context);
+            GroupCursor<W> cursor(context);
             return rules::CopyEntity(cursor);
         }
     }
@@ -216,7 +214,7 @@ template <class W> bool CorrectEntity(std::string_view type, EntityContext& cont
         GroupCursor<W> cursor(context);
         return options.FixLines ? rules::FixLineEntity(cursor) : rules::CopyEntity(cursor);
     }
-    GroupCursor<Unwatched> cursor(context);
+    GroupCursor<W> cursor(context);
     if (options.FixR12Polylines && dxf::Reads(type, dxf::R12Polyline)) {
         ++report.R12Polylines;
         return rules::FixR12PolylineEntity(cursor);

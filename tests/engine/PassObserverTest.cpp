@@ -119,11 +119,12 @@ TEST(PassObserverTest, TheCopyIsTheSameByteForByteWhenWatched) {
     }
 }
 
-// The observer hears every entity of the section, and the groups of the
-// polylines and lines: as read and as written, removed ones as read, and
-// those whose fix is off as well. Both readings tell the same, codes of
-// three digits included.
-TEST(PassObserverTest, TellsTheGroupsOfTheEntitiesItCorrects) {
+// The observer hears every entity of the sections corrected, with its
+// groups: as read and as written, removed ones as read, and those of kinds
+// left alone as well. Both readings tell the same, codes of three digits
+// included. The block definitions are told when they are corrected, and the
+// VERTEXes of a removed POLYLINE are removed with it.
+TEST(PassObserverTest, TellsTheGroupsOfEveryEntity) {
     const std::string input =
         Section("  0\nLWPOLYLINE\n  8\n0\n 70\n     1\n 10\n1.5\n 20\n2.5\n"
                 "  0\nLWPOLYLINE\n  8\n0\n100\nAcDbPolyline\n 90\n100\n 70\n     0\n"
@@ -135,13 +136,32 @@ TEST(PassObserverTest, TellsTheGroupsOfTheEntitiesItCorrects) {
                              "43 0.0 -> 0.00\n10 10.1234 -> 10.12\n20 20.5678 -> 20.57\n"
                              "42 0.1234\n230 -1.0\nend\n"
                              "begin LINE\n10 5.1234\n11 10.5\nend\n"
-                             "begin CIRCLE\nend\n"
+                             "begin CIRCLE\n10 1.5\nend\n"
                              "begin LWPOLYLINE\n10 1.23456 -> 1.23\n20 -0.005 -> -0.01\nend\n";
     for (const std::string& drawing : {input, BareCodes(input)}) {
         Recorder recorder;
         Pass pass = RunPass(drawing, FixOptions(), &recorder);
         EXPECT_EQ(pass.Outcome, FixOutcome::Completed);
         EXPECT_EQ(recorder.Log, told);
+    }
+
+    const std::string blocks = "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  2\nB\n"
+                               "  0\nLINE\n 10\n1.2345\n  0\nENDBLK\n  0\nENDSEC\n";
+    const std::string r12 = "  0\nPOLYLINE\n 70\n     1\n  0\nVERTEX\n 10\n1.5\n"
+                            "  0\nSEQEND\n  0\nPOLYLINE\n 70\n     0\n  0\nVERTEX\n 10\n2.555\n"
+                            "  0\nSEQEND\n";
+    const std::string toldToo =
+        "begin BLOCK\n2 B\nend\nbegin LINE\n10 1.2345 -> 1.235\nend\n"
+        "begin ENDBLK\nend\n"
+        "begin POLYLINE\n70      1\nremoved\nbegin VERTEX\n10 1.5\nremoved\n"
+        "begin SEQEND\nremoved\nbegin POLYLINE\n70      0\nend\n"
+        "begin VERTEX\n10 2.555 -> 2.56\nend\nbegin SEQEND\nend\n";
+    const FixOptions withBlocks{.FixLines = true, .FixR12Polylines = true, .FixBlocks = true};
+    for (const std::string& drawing : {blocks + Section(r12), BareCodes(blocks + Section(r12))}) {
+        Recorder recorder;
+        Pass pass = RunPass(drawing, withBlocks, &recorder);
+        EXPECT_EQ(pass.Outcome, FixOutcome::Completed);
+        EXPECT_EQ(recorder.Log, toldToo);
     }
 
     // A head the pass could not hold is copied as it stands, and told whole.
