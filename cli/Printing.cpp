@@ -93,6 +93,10 @@ std::string JsonLine(const InputResult& result) {
                 ",\"r12Polylines\":" + Number(r->R12Polylines) +
                 ",\"blockEntities\":" + Number(r->BlockEntities) +
                 ",\"polylinesWithoutFlag\":" + Number(r->PolylinesWithoutFlag) +
+                ",\"jointsOpened\":" + Number(r->JointsOpened) + ",\"largestGap\":" +
+                (r->LargestGap.empty() ? std::string("null") : JsonString(r->LargestGap)) +
+                ",\"zeroLengthMade\":" + Number(r->ZeroLengthMade) +
+                ",\"jointsChecked\":" + (r->JointsChecked ? "true" : "false") +
                 ",\"units\":" + JsonString(tarvilo::UnitsName(r->Units)) + ",\"unitsCode\":" +
                 (r->Units < 0 ? std::string("null") : std::to_string(r->Units)) +
                 ",\"reading\":" + (r->ReadAsPairs ? "\"pairs\"" : "\"lines\"");

@@ -162,6 +162,10 @@ void Run::Tell(const cli::InputResult& result, bool completed, bool toStandardOu
         PrintLine(stderr, result.Input, "warning: " + tarvilo::UnitsWarning(*result.Report));
     if (result.Report != nullptr && result.Report->ClosedRemovedOther != 0)
         PrintLine(stderr, result.Input, "warning: " + tarvilo::ShapeWarning(*result.Report));
+    if (result.Report != nullptr) {
+        if (const std::string joints = tarvilo::JointWarning(*result.Report); !joints.empty())
+            PrintLine(stderr, result.Input, "warning: " + joints);
+    }
     std::fflush(stdout);
 }
 

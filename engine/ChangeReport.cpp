@@ -102,6 +102,7 @@ std::string SummaryText(const FixReport& r) {
     if (r.R12Polylines != 0) text += ", " + std::to_string(r.R12Polylines) + " POLYLINE";
     if (r.BlockEntities != 0) text += ", " + std::to_string(r.BlockEntities) + " in blocks";
     if (r.ReadAsPairs) text += "; group codes not right-justified, read as code/value pairs";
+    if (!r.JointsChecked) text += "; joints checked in the first part of the drawing only";
     return text;
 }
 
@@ -121,6 +122,7 @@ std::string SummaryTextRussian(const FixReport& r) {
     if (r.BlockEntities != 0) text += ", в блоках " + std::to_string(r.BlockEntities);
     text += ".";
     if (r.ReadAsPairs) text += " Коды групп без выравнивания: файл прочитан парами код/значение.";
+    if (!r.JointsChecked) text += " Стыки проверены только в начале чертежа.";
     return text;
 }
 
@@ -154,6 +156,36 @@ std::string ShapeWarningRussian(const FixReport& r) {
     return "Внимание: удалено замкнутых полилиний, которые не окружности: " +
            std::to_string(r.ClosedRemovedOther) + " из " + std::to_string(r.ClosedRemoved) +
            " — возможно, это контуры деталей. Чтобы сохранить их, снимите «Удалить окружности».";
+}
+
+std::string JointWarning(const FixReport& r) {
+    if (r.JointsOpened == 0 && r.ZeroLengthMade == 0) return {};
+    std::string text;
+    if (r.JointsOpened != 0)
+        text = "rounding opened " + CountOf(r.JointsOpened, "joint", "joints") +
+               " between entities that met (largest gap " + r.LargestGap + ")";
+    if (r.ZeroLengthMade != 0) {
+        text += text.empty() ? "rounding made " : " and made ";
+        text += CountOf(r.ZeroLengthMade, "segment", "segments") + " of zero length";
+    }
+    text += ": cutting may stop there";
+    if (!r.JointsChecked) text += " (checked the start of the drawing only)";
+    return text;
+}
+
+std::string JointWarningRussian(const FixReport& r) {
+    if (r.JointsOpened == 0 && r.ZeroLengthMade == 0) return {};
+    std::string text = "Внимание: ";
+    if (r.JointsOpened != 0)
+        text += "округление разомкнуло стыков: " + std::to_string(r.JointsOpened) +
+                " (наибольший зазор " + WithComma(r.LargestGap) + ")";
+    if (r.ZeroLengthMade != 0) {
+        if (r.JointsOpened != 0) text += "; ";
+        text += "отрезков нулевой длины: " + std::to_string(r.ZeroLengthMade);
+    }
+    text += " — резка может на них остановиться.";
+    if (!r.JointsChecked) text += " Проверено только начало чертежа.";
+    return text;
 }
 
 void ChangeTracker::NoteExactly(std::string_view value, int places) {

@@ -33,6 +33,16 @@ struct FixReport {
     // The largest change of any rounded value, exact, as "0.0049"; empty
     // when no value changed.
     std::string LargestChange;
+    // Joints that rounding opened: an end of a corrected entity met another
+    // entity's end in the drawing (within 1e-9) and is apart from it in the
+    // copy. The largest gap is the larger of the X and Y distances of the
+    // ends written, exact ("0.004"), empty when none opened. Segments
+    // rounding shrank to a point. Whether the check saw the whole drawing:
+    // false when it held as many ends as it may and stopped there.
+    std::uint64_t JointsOpened = 0;
+    std::string LargestGap;
+    std::uint64_t ZeroLengthMade = 0;
+    bool JointsChecked = true;
     // The header's $INSUNITS, or -1 when the drawing declares none.
     int Units = -1;
     // Whether the drawing's group codes were read as code/value pairs (they
@@ -63,6 +73,11 @@ std::string UnitsWarningRussian(const FixReport& report);
 // A warning when removed closed polylines were not circles, else empty.
 std::string ShapeWarning(const FixReport& report);
 std::string ShapeWarningRussian(const FixReport& report);
+
+// A warning when rounding opened joints or made segments of zero length,
+// else empty.
+std::string JointWarning(const FixReport& report);
+std::string JointWarningRussian(const FixReport& report);
 
 // Counts the values and keeps the largest change exactly, while most values
 // cost one comparison: a change can only be the new largest when its bound

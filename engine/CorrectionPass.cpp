@@ -2,6 +2,7 @@
 
 #include "common/Text.h"
 #include "engine/DxfNames.h"
+#include "engine/JointCheck.h"
 #include "engine/rules/EntityRules.h"
 
 #include <optional>
@@ -32,11 +33,37 @@ template <class Reading>
 }
 
 // One entity, told to the observer when there is one: a test an entity,
-// none a line.
+// none a line. An observer that needs nothing more is let go, and the rest
+// of the drawing takes the walk nobody watches.
 template <class Reading> bool TakeEntity(std::string_view type, EntityContext& context) {
     if (context.Observer == nullptr) return CorrectEntity<Walk<Reading, false>>(type, context);
-    return CorrectWatchedEntity<Reading>(type, context);
+    const bool complete = CorrectWatchedEntity<Reading>(type, context);
+    if (context.Observer->Satisfied()) context.Observer = nullptr;
+    return complete;
 }
+
+// The joint check and a caller's observer, told alike.
+class BothObservers final : public PassObserver {
+  public:
+    BothObservers(PassObserver& first, PassObserver& second) : First_(first), Second_(second) {}
+    void BeginEntity(std::string_view type) override {
+        First_.BeginEntity(type);
+        Second_.BeginEntity(type);
+    }
+    void Group(int code, std::string_view read, std::string_view written) override {
+        First_.Group(code, read, written);
+        Second_.Group(code, read, written);
+    }
+    void EndEntity(bool removed) override {
+        First_.EndEntity(removed);
+        Second_.EndEntity(removed);
+    }
+    bool Satisfied() const override { return First_.Satisfied() && Second_.Satisfied(); }
+
+  private:
+    PassObserver& First_;
+    PassObserver& Second_;
+};
 
 // "     4" and the like: the value is a whole number among blanks.
 void ReadUnits(std::string_view value, int& units) {
@@ -247,10 +274,12 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
     }
 
     EntityContext context(reader, writer, options, report);
-    // The block-wise loops pass lines without looking at each: a watched
-    // pass takes them one by one.
-    context.Plain = plain || observer != nullptr;
-    context.Observer = observer;
+    // Every pass checks the joints, from the start of the drawing until the
+    // check holds as many ends as it may.
+    JointCheck joints(options);
+    BothObservers both(joints, observer != nullptr ? *observer : joints);
+    context.Plain = plain;
+    context.Observer = observer != nullptr ? static_cast<PassObserver*>(&both) : &joints;
     std::string_view start = reader.Peek(FormLookahead);
     const bool wholeInput = start.size() < FormLookahead;
     // Some exporters put a UTF-8 byte-order mark before the first line. It
@@ -268,6 +297,7 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
     FixOutcome outcome = report.ReadAsPairs ? CopyDrawing<PairReading>(context, left)
                                             : CopyDrawing<LineReading>(context, left);
     reader.Close();
+    joints.Finish(report);
     if (writer.Failed()) return FixOutcome::OutputWriteFailed;
     if (reader.Failed()) return FixOutcome::InputReadFailed;
     // Only a copy of a whole drawing may take the output's name. A stream

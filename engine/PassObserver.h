@@ -29,6 +29,9 @@ class PassObserver {
     // and the VERTEXes and SEQEND after a removed POLYLINE.
     virtual void EndEntity(bool removed) = 0;
 
+    // Needs to be told nothing more: the pass may go on without telling it.
+    virtual bool Satisfied() const { return false; }
+
   protected:
     PassObserver() = default;
     PassObserver(const PassObserver&) = default;

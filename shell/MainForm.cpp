@@ -125,5 +125,7 @@ void TForm1::ShowStatus(FixOutcome outcome, const tarvilo::FixReport& report) {
     if (!units.empty()) hint += "\n" + units;
     const std::string shapes = tarvilo::ShapeWarningRussian(report);
     if (!shapes.empty()) hint += "\n" + shapes;
+    const std::string joints = tarvilo::JointWarningRussian(report);
+    if (!joints.empty()) hint += "\n" + joints;
     Label1->SetHint(hint);
 }

@@ -145,7 +145,9 @@ TEST(CliTest, TellsWhatEachCopyChanged) {
                   "\"valuesExact\":0,\"largestChange\":\"0.00456\",\"closedRemoved\":1,"
                   "\"closedRemovedCircles\":1,\"closedRemovedOther\":0,\"closedKept\":0,"
                   "\"r12Polylines\":0,\"blockEntities\":0,"
-                  "\"polylinesWithoutFlag\":0,\"units\":\"inches\",\"unitsCode\":1,"
+                  "\"polylinesWithoutFlag\":0,\"jointsOpened\":0,\"largestGap\":null,"
+                  "\"zeroLengthMade\":0,\"jointsChecked\":true,"
+                  "\"units\":\"inches\",\"unitsCode\":1,"
                   "\"reading\":\"lines\"}\n"
                   "{\"input\":\"" +
                   json("missing.dxf") + "\",\"output\":\"" + json("missing_fix.dxf") +
