@@ -279,7 +279,9 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
     JointCheck joints(options);
     BothObservers both(joints, observer != nullptr ? *observer : joints);
     context.Plain = plain;
-    context.Observer = observer != nullptr ? static_cast<PassObserver*>(&both) : &joints;
+    context.Observer = !options.CheckJoints  ? observer
+                       : observer != nullptr ? static_cast<PassObserver*>(&both)
+                                             : &joints;
     std::string_view start = reader.Peek(FormLookahead);
     const bool wholeInput = start.size() < FormLookahead;
     // Some exporters put a UTF-8 byte-order mark before the first line. It
@@ -297,7 +299,10 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
     FixOutcome outcome = report.ReadAsPairs ? CopyDrawing<PairReading>(context, left)
                                             : CopyDrawing<LineReading>(context, left);
     reader.Close();
-    joints.Finish(report);
+    if (options.CheckJoints)
+        joints.Finish(report);
+    else
+        report.JointsChecked = false;
     if (writer.Failed()) return FixOutcome::OutputWriteFailed;
     if (reader.Failed()) return FixOutcome::InputReadFailed;
     // Only a copy of a whole drawing may take the output's name. A stream

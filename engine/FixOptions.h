@@ -19,6 +19,10 @@ struct FixOptions {
     int R12Places = 2; // 1..3
     // Correct the entities of the block definitions as well.
     bool FixBlocks = false;
+    // Check the joints rounding opens (see JointCheck), which the pass does
+    // by watching the start of the drawing. Off, it takes its fastest walk
+    // from the first entity on: what the tests of that walk ask for.
+    bool CheckJoints = true;
 };
 
 } // namespace tarvilo

@@ -244,11 +244,20 @@ void JointCheck::EndSequence() {
     CloseVertex();
     // A mesh's vertices make faces, no outline.
     if (SequenceRemoved_ || (Flags_ & dxf::MeshBits) != 0) return;
-    if (SequenceCorrected_) ZeroLength_ += EntityZeroLength_;
-    if ((Flags_ & dxf::ClosedBit) == 0 && Vertices_ != 0) {
+    EndOutline(SequenceCorrected_);
+}
+
+// A polyline whose vertices are all told: a closed one has one segment
+// more, from the last vertex back to the first (two vertices make two
+// segments, bulged), an open one has its two ends.
+void JointCheck::EndOutline(bool corrected) {
+    if ((Flags_ & dxf::ClosedBit) != 0) {
+        if (corrected && Vertices_ >= 2 && ShrunkToPoint(LastVertex(), First_)) ++EntityZeroLength_;
+    } else if (Vertices_ != 0) {
         AddEnd(First_);
         if (Vertices_ > 1) AddEnd(LastVertex());
     }
+    if (corrected) ZeroLength_ += EntityZeroLength_;
 }
 
 void JointCheck::FinishEntity(bool removed) {
@@ -263,15 +272,7 @@ void JointCheck::FinishEntity(bool removed) {
         break;
     case Kind::Polyline:
         CloseVertex();
-        if ((Flags_ & dxf::ClosedBit) != 0) {
-            // The closing segment, from the last vertex back to the first.
-            if (Options_.FixPolylines && Vertices_ > 2 && ShrunkToPoint(LastVertex(), First_))
-                ++EntityZeroLength_;
-        } else if (Vertices_ != 0) {
-            AddEnd(First_);
-            if (Vertices_ > 1) AddEnd(LastVertex());
-        }
-        if (Options_.FixPolylines) ZeroLength_ += EntityZeroLength_;
+        EndOutline(Options_.FixPolylines);
         break;
     case Kind::Arc:
         AddArcEnds();

@@ -87,6 +87,7 @@ class JointCheck final : public PassObserver {
     void VertexGroup(int code, std::string_view read, std::string_view written);
     void CloseVertex();
     void EndSequence();
+    void EndOutline(bool corrected);
     void AddEnd(const Point& point);
     void AddComputedEnd(double x, double y);
     void FinishEntity(bool removed);

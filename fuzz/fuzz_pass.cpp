@@ -820,6 +820,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.CirclesOnly = (data[3] & 2) != 0;
     options.FixBlocks = (data[3] & 4) != 0;
     options.R12Places = PlacesFrom(data[3] >> 3);
+    // The block-wise walk from the first entity on; the joint check, which
+    // watches the start of a drawing, is compared with it below.
+    options.CheckJoints = false;
     data += 4;
     size -= 4;
 
@@ -890,6 +893,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "a watched pass ends otherwise than one nobody watches",
         "a watched pass counts otherwise than one nobody watches",
         "a watched pass writes otherwise than one nobody watches");
+    // Checking the joints changes nothing written.
+    FixOptions checking = options;
+    checking.CheckJoints = true;
+    bool checkedConverted = true;
+    FixOutcome checkedOutcome{};
+    const std::string checkedOutput = WrittenThrough(files.PlainOut, [&](const std::string& out) {
+        tarvilo::FixReport checked;
+        try {
+            checkedOutcome = tarvilo::RunCorrectionPass(files.In, out, checking, checked);
+        } catch (const tarvilo::EConvertError&) {
+            checkedConverted = false;
+        }
+    });
+    if (checkedConverted != converted || (converted && checkedOutcome != outcome))
+        Fail("a pass checking joints ends otherwise than one that does not");
+    if (readToEnd && checkedOutput != output) Fail("a pass checking joints writes otherwise");
 
     // A byte-order mark at the start is set aside before anything is read
     // and copied as it was; the rules see the drawing after it.

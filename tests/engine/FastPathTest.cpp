@@ -30,7 +30,10 @@ struct PassRun {
 };
 
 PassRun RunWith(bool plain, const std::string& input, const std::string& output,
-                const FixOptions& options) {
+                FixOptions options) {
+    // Without the joint check, which watches the start of every drawing,
+    // the block-wise walk takes the drawing from its start.
+    options.CheckJoints = false;
     PassRun run;
     FixReport report;
     std::error_code ignored;

@@ -70,7 +70,10 @@ struct PassRun {
     FixReport Report;
 };
 
-PassRun RunOnce(std::string_view input, const FixOptions& options, bool plain) {
+PassRun RunOnce(std::string_view input, FixOptions options, bool plain) {
+    // Without the joint check, which watches the start of every drawing,
+    // the block-wise walk takes these small drawings from their start.
+    options.CheckJoints = false;
     ScratchDir dir;
     WriteFile(dir / "in.dxf", input);
     PassRun run;

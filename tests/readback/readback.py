@@ -41,7 +41,17 @@ loaded with ezdxf's recover reader and compared:
   largest change and reading are those of the decimals;
 - the floats ezdxf reads for those coordinates, in the entities section
   and in the block definitions, are exactly the floats of the expected
-  decimal texts.
+  decimal texts;
+- the joints the report says rounding opened, and the segments it shrank
+  to a point, are counted again here from both texts: the ends of LINEs,
+  open polylines, arcs, elliptic arcs and open splines that met another
+  entity's end in the input (within 1e-9) and are apart in the output, the
+  entities paired across the two drawings by handle or by order. The
+  counts and the widest gap (exact, or to 1e-12 where an end is computed)
+  must be the report's; where the report says its check saw the start of
+  the drawing only, its counts may not exceed these. Drawings made here
+  with joints that open, counted by hand, hold the recount itself to what
+  it must find.
 
 Prints one row per run and exits 1 when any run fails a check or the
 corpus folder holds no drawing, 77 when ezdxf is missing.
@@ -53,6 +63,7 @@ import decimal
 import fractions
 import json
 import logging
+import math
 import os
 import random
 import subprocess
@@ -62,6 +73,7 @@ import typing
 
 try:
     import ezdxf
+    import ezdxf.math
     from ezdxf import recover
 except ImportError:
     print("readback: the Python module ezdxf is missing (apt-get install python3-ezdxf)")
@@ -81,13 +93,14 @@ DIGITS = frozenset("0123456789")
 class Run(typing.NamedTuple):
     """The places and options of one run of the tool."""
     poly: int
-    line: int
+    line: int  # 0 leaves LINEs alone
     r12: int = 0  # places of POLYLINE/VERTEX; 0 leaves them alone
     blocks: bool = False
     circles: bool = False  # --delete-circles rather than --delete-closed
 
     def arguments(self):
-        args = ["--polylines", str(self.poly), "--lines", str(self.line)]
+        args = ["--polylines", str(self.poly)]
+        args += ["--lines", str(self.line)] if self.line else ["--no-lines"]
         if self.r12:
             args += ["--r12-polylines", str(self.r12)]
         if self.blocks:
@@ -95,7 +108,7 @@ class Run(typing.NamedTuple):
         return args + ["--delete-circles" if self.circles else "--delete-closed"]
 
     def label(self):
-        text = f"{self.poly}/{self.line}" + (f"/{self.r12}" if self.r12 else "")
+        text = f"{self.poly}/{self.line or '-'}" + (f"/{self.r12}" if self.r12 else "")
         return text + (" blocks" if self.blocks else "") + (" circles" if self.circles else "")
 
     def tag(self):
@@ -421,7 +434,7 @@ class Expected:
             rounding, places = POLYLINE_CODES, self.run.poly
             # Without a flag the polyline is open and rounded from its type on.
             after_flag = 1 if flag is None else flag + 1
-        elif kind == "LINE":
+        elif kind == "LINE" and self.run.line:
             rounding, places = LINE_CODES, self.run.line
         handle, values = None, []
         for k, (code, value) in enumerate(pairs):
@@ -588,7 +601,8 @@ def check_floats(expected: Expected, in_doc, out_doc):
     """Compares the floats ezdxf reads with the floats of the expected
     decimals; returns (compared, first problem or None)."""
     compared = 0
-    read = [e for e in entity_spaces(out_doc) if e.dxftype() in ("LWPOLYLINE", "LINE")]
+    rounded_kinds = ("LWPOLYLINE", "LINE") if expected.run.line else ("LWPOLYLINE",)
+    read = [e for e in entity_spaces(out_doc) if e.dxftype() in rounded_kinds]
     if not expected.complete:
         # The tool sees no entities here and must change nothing.
         before = [geometry(e) for e in entity_spaces(in_doc) if e.dxftype() in ("LWPOLYLINE", "LINE")]
@@ -616,7 +630,7 @@ def check_floats(expected: Expected, in_doc, out_doc):
         if place[0] == "entities":
             kinds = ("POLYLINE",) if expected.run.r12 else ()
         else:
-            kinds = ("LWPOLYLINE", "LINE") + (("POLYLINE",) if expected.run.r12 else ())
+            kinds = rounded_kinds + (("POLYLINE",) if expected.run.r12 else ())
         if not kinds:
             continue
         layout = layout_of(out_doc, place)
@@ -750,6 +764,367 @@ def check_report(report, expected: Expected, ezdxf_counts):
     return problems
 
 
+# Joints. Cutting software follows an outline from one entity to the next
+# and stops where two ends no longer meet, so the report counts the joints
+# rounding opened and the segments it shrank to a point. What follows counts
+# them again, from the text of both drawings and the rules alone: the ends
+# of every entity as read and as written, the entities of the input paired
+# with those of the output by handle or by order.
+JOINT_TOLERANCE = decimal.Decimal("1e-9")
+# An end computed with floats (an arc's, an ellipse's, a polyline's turned
+# out of a tilted plane) has no text: a gap it is part of is known this well.
+COMPUTED_GAP_SLACK = decimal.Decimal("1e-12")
+# The ends the tool's check holds at most: past them it sees the start of a
+# drawing only, and says so.
+JOINT_END_LIMIT = 16384
+GRID_CELL = 1e-6  # far wider than the tolerance: partners lie in neighbouring cells
+
+
+class Item(typing.NamedTuple):
+    """An entity as the tool walks it: its type, its own (code line, value)
+    pairs and, for a POLYLINE, the pairs of each VERTEX after it."""
+    kind: str
+    groups: list
+    vertices: list
+
+
+class JointEnd(typing.NamedTuple):
+    item: int  # the entity's place in its space: its own ends never make a joint
+    read: tuple  # (x, y) in the world, Decimal
+    written: tuple
+    exact: bool  # both taken from texts, not computed
+    corrected: bool
+
+
+def walked_items(lines, pairs: bool, blocks: bool):
+    """{space: [Item]}: 0 is the ENTITIES section, 1, 2, ... the block
+    definitions in order, with `blocks` (without it the tool corrects none
+    and none can open a joint). Entities are split where the tool splits
+    them; a POLYLINE takes the VERTEXes and the SEQEND after it."""
+    n = len(lines)
+    starts = {}
+    for i in range(0, n - 3, 2):
+        name = lines[i + 3]
+        if name in ("ENTITIES", "BLOCKS") and name not in starts and lines[i].strip() == "0" and \
+                lines[i + 1] == "SECTION" and lines[i + 2].strip() == "2":
+            starts[name] = i + 4
+    if not blocks:
+        starts.pop("BLOCKS", None)
+    spaces, definitions = {}, 0
+    for name, start in starts.items():
+        end = next((i for i in range(start, n - 1, 2)
+                    if lines[i].strip() == "0" and lines[i + 1] == "ENDSEC"), start)
+        entities = []
+        for i in range(start, end, 2):
+            if code_of(lines[i], pairs) == 0 or not entities:
+                entities.append([])
+            entities[-1].append((lines[i], lines[i + 1]))
+        space = 0 if name == "ENTITIES" else None
+        k = 0
+        while k < len(entities):
+            entity, k = entities[k], k + 1
+            kind = entity[0][1]
+            if name == "BLOCKS" and kind in ("BLOCK", "ENDBLK"):
+                definitions += kind == "BLOCK"
+                space = definitions if kind == "BLOCK" else None
+                continue
+            if space is None:
+                continue
+            vertices = []
+            if kind == "POLYLINE":
+                while k < len(entities) and entities[k][0][1] in ("VERTEX", "SEQEND"):
+                    k += 1
+                    if entities[k - 1][0][1] == "SEQEND":
+                        break
+                    vertices.append(entities[k - 1])
+            spaces.setdefault(space, []).append(Item(kind, entity, vertices))
+    return spaces
+
+
+def decimal_of(text):
+    try:
+        number = decimal.Decimal(text.strip(" \t"))
+    except decimal.InvalidOperation:
+        return None
+    return number if number.is_finite() else None
+
+
+class JointRecount:
+    """The joints opened and the zero-length segments made by one run, from
+    the lines of its input and its output."""
+
+    def __init__(self, run: Run, pairs: bool):
+        self.run = run
+        self.pairs = pairs
+        self.opened = 0
+        self.zero_length = 0
+        self.widest = None  # (gap, exact) of the widest opened joint
+        self.ends = 0
+        self.problems = []
+        self._parsed = {}
+
+    def _code(self, line):
+        """Any group code, of three digits too (210, 220, 230 give the
+        extrusion), in the form the drawing is read."""
+        return pair_code(line) if self.pairs or right_justified(line) else None
+
+    def _groups(self, groups):
+        key = id(groups)  # the entity's list, alive while the recount runs
+        if key not in self._parsed:
+            self._parsed[key] = [(self._code(line), value) for line, value in groups]
+        return self._parsed[key]
+
+    def _value(self, groups, code, default=None):
+        return next((value for line, value in groups if self._code(line) == code), default)
+
+    def _number(self, groups, code, default=None):
+        text = self._value(groups, code)
+        return default if text is None else decimal_of(text)
+
+    def _flags(self, groups):
+        return flags_of(self._value(groups, 70) or "") or 0
+
+    def _normal(self, groups):
+        numbers = [self._number(groups, code, decimal.Decimal(default))
+                   for code, default in ((210, 0), (220, 0), (230, 1))]
+        return tuple(float(v) if v is not None else 0.0 for v in numbers)
+
+    def _removed(self, item: Item) -> bool:
+        """Whether the run removes the entity: the same rules as above, on
+        the entity's own text."""
+        if item.kind == "LWPOLYLINE":
+            flag = self._value(item.groups, 70)
+            closed = flag is not None and (flag.strip(" \t") == "1" if self.pairs else flag == "     1")
+            shape = item.groups
+        elif item.kind == "POLYLINE" and self.run.r12:
+            flags = flags_of(self._value(item.groups, 70) or "")
+            closed = flags is not None and flags & 1 != 0 and flags & MESH_BITS == 0
+            shape = [pair for vertex in item.vertices for pair in vertex]
+        else:
+            return False
+        return closed and (not self.run.circles or is_circle(shape_of(shape, self.pairs)))
+
+    def _corrected(self, item: Item) -> bool:
+        return {"LINE": self.run.line, "LWPOLYLINE": self.run.poly,
+                "POLYLINE": self.run.r12}.get(item.kind, 0) > 0
+
+    def _points(self, groups, x_code, y_code):
+        """The points that the groups x_code (a new point) and y_code give,
+        as Decimal pairs; a point lacking a number is None."""
+        points = []
+        for code, value in self._groups(groups):
+            if code == x_code:
+                points.append([decimal_of(value), None])
+            elif code == y_code and points and points[-1][1] is None:
+                points[-1][1] = decimal_of(value)
+        return [tuple(p) if None not in p else None for p in points]
+
+    def _outline(self, item: Item):
+        """(points in the entity's own plane, closed) of a LINE or a
+        polyline; None for other kinds and for meshes, whose vertices make
+        faces."""
+        if item.kind == "LINE":
+            return self._points(item.groups, 10, 20)[:1] + self._points(item.groups, 11, 21)[:1], False
+        if item.kind == "LWPOLYLINE":
+            return self._points(item.groups, 10, 20), self._flags(item.groups) & 1 != 0
+        if item.kind == "POLYLINE":
+            flags = self._flags(item.groups)
+            if flags & MESH_BITS:
+                return None
+            points = [p for vertex in item.vertices for p in self._points(vertex, 10, 20)[:1]]
+            return points, flags & 1 != 0
+        return None
+
+    def _to_world(self, point, normal, z):
+        """A point of an entity's own plane on the world's X and Y, and
+        whether it is still exact: a plane parallel to the drawing's is the
+        world's, X negated when it faces away (extrusion 0, 0, -1)."""
+        x, y = point
+        nx, ny, nz = normal
+        if nx == 0 and ny == 0:
+            return ((-x if nz < 0 else x), y), True
+        world = ezdxf.math.OCS(normal).to_wcs((float(x), float(y), float(z)))
+        return (decimal.Decimal(world.x), decimal.Decimal(world.y)), False
+
+    def _ends(self, item: Item):
+        """[(world point, exact)] of the entity's ends."""
+        kind, groups = item.kind, item.groups
+        if kind in ("LINE", "LWPOLYLINE", "POLYLINE"):
+            outline = self._outline(item)
+            if outline is None or outline[1] or not outline[0]:
+                return []
+            points = outline[0][:1] + outline[0][1:][-1:]  # one vertex is one end
+            if kind == "LINE" or (kind == "POLYLINE" and self._flags(groups) & 8):
+                return [(p, True) for p in points if p is not None]  # world coordinates
+            z = self._number(groups, 38 if kind == "LWPOLYLINE" else 30, decimal.Decimal(0)) or 0
+            return [self._to_world(p, self._normal(groups), z) for p in points if p is not None]
+        if kind == "SPLINE":
+            if self._flags(groups) & 3:  # closed or periodic
+                return []
+            points = self._points(groups, 10, 20) or self._points(groups, 11, 21)
+            return [(p, True) for p in points[:1] + points[1:][-1:] if p is not None]
+        if kind == "ARC":
+            numbers = [self._number(groups, code) for code in (10, 20, 40, 50, 51)]
+            if None in numbers:
+                return []
+            cx, cy, r, start, end = (float(v) for v in numbers)
+            z = self._number(groups, 30, decimal.Decimal(0)) or 0
+            ends = []
+            for degrees in (start, end):
+                angle = math.radians(degrees)
+                own = (decimal.Decimal(cx + r * math.cos(angle)), decimal.Decimal(cy + r * math.sin(angle)))
+                point, _ = self._to_world(own, self._normal(groups), z)
+                ends.append((point, False))
+            return ends
+        if kind == "ELLIPSE":
+            numbers = [self._number(groups, code) for code in (10, 20, 11, 21, 40)]
+            if None in numbers:
+                return []
+            cx, cy, mx, my, ratio = (float(v) for v in numbers)
+            cz, mz = (float(self._number(groups, code, decimal.Decimal(0)) or 0) for code in (30, 31))
+            start = float(self._number(groups, 41, decimal.Decimal(0)) or 0)
+            end = float(self._number(groups, 42, decimal.Decimal(math.tau)) or 0)
+            span = (end - start) % math.tau
+            if min(span, math.tau - span) <= 1e-9:  # a whole ellipse has no ends
+                return []
+            shape = ezdxf.math.ConstructionEllipse((cx, cy, cz), (mx, my, mz), self._normal(groups),
+                                                   ratio, start, end)
+            return [((decimal.Decimal(p.x), decimal.Decimal(p.y)), False)
+                    for p in (shape.start_point, shape.end_point)]
+        return []
+
+    def _paired(self, space, before, after):
+        """The input's entities that stay, each with its output entity."""
+        kept = [item for item in before if not self._removed(item)]
+
+        def handle(item):
+            return self._value(item.groups, 5)
+        handles = [handle(item) for item in kept]
+        written = {handle(item): item for item in after}
+        if None not in handles and len(set(handles)) == len(handles) and \
+                None not in written and len(written) == len(after):
+            missing = [h for h in handles if h not in written]
+            if missing or len(after) != len(kept):
+                self.problems.append(f"joints: space {space}: {len(after)} entities written, "
+                                     f"{len(kept)} kept, handles {missing[:3]} missing")
+                return []
+            pairs = [(item, written[h]) for item, h in zip(kept, handles)]
+        else:
+            if len(after) != len(kept):
+                self.problems.append(f"joints: space {space}: {len(after)} entities written, "
+                                     f"{len(kept)} kept")
+                return []
+            pairs = list(zip(kept, after))
+        odd = next(((a.kind, b.kind) for a, b in pairs if a.kind != b.kind), None)
+        if odd:
+            self.problems.append(f"joints: space {space}: a {odd[0]} paired with a {odd[1]}")
+            return []
+        return pairs
+
+    @staticmethod
+    def _meet(a, b):
+        return abs(a[0] - b[0]) <= JOINT_TOLERANCE and abs(a[1] - b[1]) <= JOINT_TOLERANCE
+
+    def _zero_length(self, before: Item, after: Item):
+        """Segments of a corrected entity whose two ends differ in the input
+        and meet in the output, the closing one of a closed polyline too."""
+        read, written = self._outline(before), self._outline(after)
+        if read is None or written is None or len(read[0]) != len(written[0]):
+            return 0
+        points, closed = read
+        segments = list(zip(range(len(points)), range(1, len(points))))
+        if closed and len(points) > 1:
+            segments.append((len(points) - 1, 0))
+        made = 0
+        for i, j in segments:
+            a, b, c, d = points[i], points[j], written[0][i], written[0][j]
+            if None not in (a, b, c, d) and not self._meet(a, b) and self._meet(c, d):
+                made += 1
+        return made
+
+    def count(self, input_lines, output_lines, blocks: bool):
+        before = walked_items(input_lines, self.pairs, blocks)
+        after = walked_items(output_lines, self.pairs, blocks)
+        for space in sorted(set(before) | set(after)):
+            ends = []
+            for index, (item, written) in enumerate(self._paired(space, before.get(space, []),
+                                                                 after.get(space, []))):
+                corrected = self._corrected(item)
+                if corrected:
+                    self.zero_length += self._zero_length(item, written)
+                read_ends, written_ends = self._ends(item), self._ends(written)
+                if len(read_ends) != len(written_ends):
+                    self.problems.append(f"joints: a {item.kind} has {len(read_ends)} ends read, "
+                                         f"{len(written_ends)} written")
+                    continue
+                for (a, exact_a), (b, exact_b) in zip(read_ends, written_ends):
+                    ends.append(JointEnd(index, a, b, exact_a and exact_b, corrected))
+            self.ends += len(ends)
+            self._joints(ends)
+
+    def _joints(self, ends):
+        def cell(point):
+            return math.floor(float(point[0]) / GRID_CELL), math.floor(float(point[1]) / GRID_CELL)
+        grid = {}
+        for k, end in enumerate(ends):
+            grid.setdefault(cell(end.read), []).append(k)
+        for k, a in enumerate(ends):
+            cx, cy = cell(a.read)
+            for dx in (-1, 0, 1):
+                for dy in (-1, 0, 1):
+                    for j in grid.get((cx + dx, cy + dy), ()):
+                        b = ends[j]
+                        if j <= k or a.item == b.item or not (a.corrected or b.corrected):
+                            continue
+                        if not self._meet(a.read, b.read) or self._meet(a.written, b.written):
+                            continue
+                        self.opened += 1
+                        gap = max(abs(a.written[0] - b.written[0]), abs(a.written[1] - b.written[1]))
+                        if self.widest is None or gap > self.widest[0]:
+                            self.widest = (gap, a.exact and b.exact)
+
+
+def check_joints(report, expected: Expected, input_lines, output_lines):
+    """The report's joints against the recount; returns (cell, problems,
+    the recount or None)."""
+    keys = ("jointsOpened", "largestGap", "zeroLengthMade", "jointsChecked")
+    missing = [key for key in keys if key not in report]
+    if missing:
+        return "", [f"report has no {', '.join(missing)}"], None
+    opened, zero, gap = report["jointsOpened"], report["zeroLengthMade"], report["largestGap"]
+    if not expected.complete:
+        # The tool sees no entity in the section, so it can open nothing.
+        if (opened, zero, gap) != (0, 0, None):
+            return "0 / 0", [f"report joints {opened} / {zero} / {gap}, but no entity is read"], None
+        return "0 / 0", [], None
+    recount = JointRecount(expected.run, expected.pairs)
+    recount.count(input_lines, output_lines, expected.run.blocks)
+    problems = recount.problems
+    cell = f"{recount.opened} / {recount.zero_length}"
+    checked = report["jointsChecked"]
+    if checked is not (recount.ends <= JOINT_END_LIMIT):
+        problems.append(f"report joints checked {checked}, for {recount.ends} ends")
+    if checked is not True:
+        # The check held as many ends as it may and saw the start only.
+        cell += f" ({recount.ends} ends; report {opened} / {zero})"
+        if opened > recount.opened or zero > recount.zero_length:
+            problems.append(f"report joints {opened} / {zero} checked in part, "
+                            f"recount {recount.opened} / {recount.zero_length}")
+        return cell, problems, recount
+    if (opened, zero) != (recount.opened, recount.zero_length):
+        problems.append(f"report joints opened / zero length {opened} / {zero}, "
+                        f"recount {recount.opened} / {recount.zero_length}")
+    if recount.widest is None or gap is None:
+        if gap is not None or recount.widest is not None:
+            problems.append(f"report largest gap {gap}, recount {recount.widest and recount.widest[0]}")
+        return cell, problems, recount
+    widest, exact = recount.widest
+    if decimal_of(gap) is None or abs(decimal_of(gap) - widest) > (0 if exact else COMPUTED_GAP_SLACK):
+        problems.append(f"report largest gap {gap}, recount {widest.normalize()}"
+                        f"{'' if exact else ' (computed)'}")
+    return cell + f", gap {widest:.15g}", problems, recount
+
+
 def check_drawing(cli, source, work, run: Run):
     """Returns (row cells, passed)."""
     name = os.path.basename(source)
@@ -760,14 +1135,15 @@ def check_drawing(cli, source, work, run: Run):
     status = report["status"]
     with open(source, "rb") as f:
         if f.read() != before:
-            return [name, run.label(), status, "", "", "", "", "the input changed"], False
+            return [name, run.label(), status, "", "", "", "", "", "the input changed"], False
     problems = []
     with open(target, "rb") as f:
         raw = f.read()
     if raw and (not raw.endswith(b"\r\n") or raw.count(b"\n") != raw.count(b"\r\n")):
         problems.append("a line end other than CR LF")
 
-    expected = Expected(split_lines(before), run)
+    input_lines = split_lines(before)
+    expected = Expected(input_lines, run)
     if status != COMPLETED and expected.complete:
         problems.append("not completed")
     difference = compare_lines(expected, split_lines(raw))
@@ -811,13 +1187,22 @@ def check_drawing(cli, source, work, run: Run):
             problems.append(problem)
 
     problems += check_report(report, expected, ezdxf_counts)
+    joints = ""
+    if status == COMPLETED or not expected.complete:
+        joints, joint_problems, recount = check_joints(report, expected, input_lines, split_lines(raw))
+        problems += joint_problems
+        # The recount itself, on the drawings counted by hand.
+        hand = HAND_COUNTS.get(os.path.splitext(name)[0], (None, {}))[1].get(run.label())
+        if hand is not None and recount is not None and hand != (recount.opened, recount.zero_length):
+            problems.append(f"recount {recount.opened} / {recount.zero_length}, "
+                            f"counted by hand {hand[0]} / {hand[1]}")
     os.remove(target)
     verdict = "; ".join(problems) if problems else ("ok" + (f" ({expected.note})" if expected.note else ""))
     row = [name, run.label(), status, f"{errors_in} -> {errors_out}",
            f"{poly_in} -> {poly_out} ({expected.removed_closed} closed)",
            f"{expected.removed_circles} / {expected.removed_closed - expected.removed_circles} / "
            f"{expected.kept_closed}",
-           f"{expected.rounded_values} / {floats}", verdict]
+           f"{expected.rounded_values} / {floats}", joints, verdict]
     return row, not problems
 
 
@@ -825,7 +1210,7 @@ def check_run(cli, path, work, run):
     try:
         return check_drawing(cli, path, work, run)
     except Exception as error:  # a drawing that breaks the checker is a failure too
-        return [os.path.basename(path), run.label(), "", "", "", "", "",
+        return [os.path.basename(path), run.label(), "", "", "", "", "", "",
                 f"checker error: {error!r}"], False
 
 
@@ -884,6 +1269,208 @@ def make_drawing(path, seed, right_justified_flags, line_end, bare_codes=False):
         f.write("".join(line + line_end for line in lines).encode("latin-1"))
 
 
+# Drawings whose joints open, counted by hand. Each case stands alone in its
+# drawing so that the report's largest gap is that case's own. Every value
+# with a fourth decimal moves when rounded to 1, 2 or 3 places, while two
+# equal texts rounded to the same places stay equal: a joint opens where
+# the two sides are rounded differently, or one of them not at all. Runs:
+# "2/3" (LWPOLYLINE 2 places, LINE 3), "1/1", "3/2", "2/3/2 blocks circles"
+# (POLYLINE 2 places, blocks, closed polylines kept unless circles) and
+# "2/-" (LINEs not rounded). The counts, (joints opened, zero-length
+# segments made), are checked against the recount, which the report is
+# checked against.
+JOINT_RUNS = [Run(2, 3), Run(1, 1), Run(3, 2), Run(2, 3, 2, blocks=True, circles=True), Run(2, 0)]
+HAND_COUNTS = {}
+
+
+def joints_drawing(name, counts):
+    """Registers a drawing maker under its counts, run by run."""
+    def register(make):
+        HAND_COUNTS[name] = (make, dict(zip([run.label() for run in JOINT_RUNS], counts)))
+        return make
+    return register
+
+
+# An arc from (110.0004, 0.0003) to (100.0004, 10.0003). Two LINEs end at
+# its start and one at its end: the arc keeps its ends, the LINEs' ends
+# move, 3 joints open; the two LINEs that meet each other round alike.
+@joints_drawing("joints_line_arc", [(3, 0)] * 4 + [(0, 0)])
+def make_joints_line_arc(msp):
+    msp.add_arc((100.0004, 0.0003), 10, 0, 90)
+    msp.add_line((90, 0), (110.0004, 0.0003))
+    msp.add_line((110.0004, 0.0003), (120, 5))
+    msp.add_line((100.0004, 10.0003), (100.0004, 20))
+
+
+# A spline by control points ends at (210.0006, 0.0002), one by fit points
+# at (310.0007, 0.0001): the LINEs there open, 2 joints. The LINEs at their
+# starts, (200, 0) and (300, 0), round onto themselves. A closed spline has
+# no ends, so the LINE at its first control point meets nothing.
+@joints_drawing("joints_line_spline", [(2, 0)] * 4 + [(0, 0)])
+def make_joints_line_spline(msp):
+    msp.add_open_spline([(200, 0), (203, 4), (207, 4), (210.0006, 0.0002)])
+    msp.add_line((190, 0), (200, 0))
+    msp.add_line((210.0006, 0.0002), (220, 0))
+    msp.add_spline(fit_points=[(300, 0), (305, 5), (310.0007, 0.0001)])
+    msp.add_line((290, 0), (300, 0))
+    msp.add_line((310.0007, 0.0001), (320, 0))
+    closed = msp.add_open_spline([(400.0003, 0.0001), (405, 5), (410, 0), (405, -5)])
+    closed.closed = True
+    msp.add_line((390, 0), (400.0003, 0.0001))
+
+
+# An open LWPOLYLINE ends at an arc's start, (510.0004, 0.0007): 1 joint,
+# opened whatever the places, LWPOLYLINEs being rounded in every run. A
+# closed LWPOLYLINE with a vertex on the arc's end has no ends (kept in the
+# run that keeps outlines, removed in the others).
+@joints_drawing("joints_polyline_arc", [(1, 0)] * 5)
+def make_joints_polyline_arc(msp):
+    msp.add_lwpolyline([(500, 0), (510.0004, 0.0007)])
+    msp.add_arc((520.0004, 0.0007), 10, 180, 270)
+    msp.add_lwpolyline([(520.0004, -9.9993), (530, -10), (530, -20), (520, -20)], close=True)
+
+
+# A LINE, a second LINE and an LWPOLYLINE meet at (610.0042, 0.0031): 3
+# joints. Rounded to different places, the LWPOLYLINE parts from both
+# LINEs: 2 open, none at 1 place for both; with LINEs not rounded only the
+# LWPOLYLINE moves, 2 open. Two LWPOLYLINEs meeting round alike.
+@joints_drawing("joints_line_polyline_places", [(2, 0), (0, 0), (2, 0), (2, 0), (2, 0)])
+def make_joints_line_polyline_places(msp):
+    msp.add_line((600, 0), (610.0042, 0.0031))
+    msp.add_line((610.0042, 0.0031), (615, 10))
+    msp.add_lwpolyline([(610.0042, 0.0031), (620, 0), (630.0049, 5.0051)])
+    msp.add_lwpolyline([(630.0049, 5.0051), (640, 0)])
+
+
+# Mirrored (extrusion 0, 0, -1): an arc whose centre is (-710.0004, 0.0002)
+# in its own plane runs in the world from (700.0004, 0.0002) to (710.0004,
+# 10.0002), and an LWPOLYLINE whose own first vertex is (-800.0042, 0.0031)
+# starts at (800.0042, 0.0031). A LINE ends at each of those three: the two
+# at the arc open whenever LINEs are rounded, the one at the LWPOLYLINE when
+# the two are rounded differently. The LINEs at the unmirrored points meet
+# nothing.
+@joints_drawing("joints_mirrored", [(3, 0), (2, 0), (3, 0), (3, 0), (1, 0)])
+def make_joints_mirrored(msp):
+    mirrored = {"extrusion": (0, 0, -1)}
+    msp.add_arc((-710.0004, 0.0002), 10, 0, 90, dxfattribs=mirrored)
+    msp.add_line((690, 0), (700.0004, 0.0002))
+    msp.add_line((710.0004, 10.0002), (720, 10))
+    msp.add_line((-700.0004, 0.0002), (-690, 0))
+    msp.add_lwpolyline([(-800.0042, 0.0031), (-790, 0)], dxfattribs=mirrored)
+    msp.add_line((810, 0), (800.0042, 0.0031))
+    msp.add_line((-800.0042, 0.0031), (-810, 0))
+
+
+# A LINE from (900.0001, 0.0002) to (900.0003, 0.0004) shrinks to a point at
+# any places, as does the first segment of an open LWPOLYLINE and of an open
+# POLYLINE (only rounded with --r12-polylines), and the closing segment of a
+# closed LWPOLYLINE that is kept (in the run that keeps outlines). A LINE
+# that was a point already is none made. The LINE that ends at the shrunk
+# one's start rounds alike: no joint opens.
+@joints_drawing("joints_zero_length", [(0, 2), (0, 2), (0, 2), (0, 4), (0, 1)])
+def make_joints_zero_length(msp):
+    msp.add_line((900.0001, 0.0002), (900.0003, 0.0004))
+    msp.add_line((890, 0), (900.0001, 0.0002))
+    msp.add_line((905, 5), (905, 5))
+    msp.add_lwpolyline([(910, 0), (910.0001, 0.0001), (920, 0)])
+    msp.add_polyline2d([(970, 0), (970.0001, 0.0001), (980, 0)])
+    msp.add_lwpolyline([(930, 0), (940, 0), (940, 10), (930.0001, 0.0001)], close=True)
+
+
+# Elliptic arcs, in world coordinates: one from (1210.0004, 0.0003), a LINE
+# ending there; one turned over (extrusion 0, 0, -1), whose minor axis
+# then points down, ending at (1300.0004, -4.9997), a LINE ending there:
+# 2 joints open whenever LINEs are rounded. The LINE at the point the
+# turned arc would reach facing up, and the one at a whole ellipse, meet
+# nothing.
+@joints_drawing("joints_ellipse", [(2, 0)] * 4 + [(0, 0)])
+def make_joints_ellipse(msp):
+    msp.add_ellipse((1200.0004, 0.0003), (10, 0), 0.5, 0, math.pi / 2)
+    msp.add_line((1190, 0), (1210.0004, 0.0003))
+    msp.add_ellipse((1300.0004, 0.0003), (10, 0), 0.5, 0, math.pi / 2,
+                    dxfattribs={"extrusion": (0, 0, -1)})
+    msp.add_line((1300.0004, -4.9997), (1290, -10))
+    msp.add_line((1300.0004, 5.0003), (1290, 10))
+    msp.add_ellipse((1400.0004, 0.0003), (10, 0), 0.5)
+    msp.add_line((1410.0004, 0.0003), (1420, 0))
+
+
+# A closed POLYLINE whose last vertex rounds onto its first: its closing
+# segment shrinks to a point where it is rounded and kept, with
+# --r12-polylines and --delete-circles.
+@joints_drawing("joints_zero_r12_closed", [(0, 0)] * 3 + [(0, 1), (0, 0)])
+def make_joints_zero_r12_closed(msp):
+    msp.add_polyline2d([(950, 0), (960, 0), (960, 10), (950.0001, 0.0001)], close=True)
+
+
+# A closed LWPOLYLINE of two vertices with bulges, no circle (bulges 0.5):
+# both its segments, the one there and the closing one back, shrink to a
+# point where it is kept.
+@joints_drawing("joints_zero_two_vertices", [(0, 0)] * 3 + [(0, 2), (0, 0)])
+def make_joints_zero_two_vertices(msp):
+    msp.add_lwpolyline([(990, 0, 0, 0, 0.5), (990.0001, 0.0001, 0, 0, 0.5)], close=True)
+
+
+# Spaces: the LINE and the arc of block PART meet at (1010.0004, 0.0003), and
+# so do a LINE and an arc in the entities section; a LINE of block PART2
+# ends there too. Joints open within the entities section and, with
+# --blocks, within PART: never across a block's edge.
+@joints_drawing("joints_blocks", [(1, 0)] * 3 + [(2, 0), (0, 0)])
+def make_joints_blocks(msp):
+    doc = msp.doc
+    part = doc.blocks.new("PART")
+    part.add_line((1000, 0), (1010.0004, 0.0003))
+    part.add_arc((1020.0004, 0.0003), 10, 180, 270)
+    doc.blocks.new("PART2").add_line((1010.0004, 0.0003), (1000, 10))
+    msp.add_blockref("PART", (0, 0))
+    msp.add_blockref("PART2", (0, 50))
+    msp.add_line((1010.0004, 0.0003), (1030, 0))
+    msp.add_arc((1020.0004, 0.0003), 10, 180, 270)
+
+
+# An open POLYLINE ends at (1110.0042, 0.0031), where a LINE ends: 1 joint,
+# open when the two are rounded differently or only the LINE is. A closed
+# POLYLINE has no ends: the LINE at its first vertex meets nothing.
+@joints_drawing("joints_r12", [(1, 0)] * 4 + [(0, 0)])
+def make_joints_r12(msp):
+    msp.add_polyline2d([(1100, 0), (1110.0042, 0.0031)])
+    msp.add_line((1110.0042, 0.0031), (1120, 0))
+    msp.add_polyline2d([(1130.0004, 0.0002), (1140, 0), (1140, 10), (1130, 10)], close=True)
+    msp.add_line((1120, 5), (1130.0004, 0.0002))
+
+
+# A chain of 17000 entities, LINEs and LWPOLYLINEs in turn, each ending where
+# the next starts, at X and Y with a fourth decimal: 34000 ends, more than
+# the tool's check holds, and 16999 joints, all opened when the two kinds are
+# rounded to different places, none when to the same.
+@joints_drawing("joints_past_limit", [(16999, 0), (0, 0)])
+def make_joints_past_limit(msp):
+    points = [(10 * k + 0.0042, (k % 2) * 5 + 0.0031) for k in range(17001)]
+    for k in range(17000):
+        if k % 2:
+            msp.add_lwpolyline(points[k:k + 2])
+        else:
+            msp.add_line(points[k], points[k + 1])
+
+
+def make_joint_drawing(path, make):
+    doc = ezdxf.new("R2010")
+    make(doc.modelspace())
+    doc.saveas(path)
+    # LWPOLYLINE flags right-justified, as CAD programs write them and as
+    # the removal of closed polylines reads them.
+    with open(path, "rb") as f:
+        lines = split_lines(f.read())
+    kind = None
+    for i in range(0, len(lines) - 1, 2):
+        if lines[i] == "  0":
+            kind = lines[i + 1]
+        elif kind == "LWPOLYLINE" and lines[i] == " 70":
+            lines[i + 1] = f"{int(lines[i + 1]):6d}"
+    with open(path, "wb") as f:
+        f.write("".join(line + "\r\n" for line in lines).encode("latin-1"))
+
+
 # Drawings of the generator: POLYLINEs of every kind (open, closed, 3D,
 # meshes, two-bulge circles, polygons that are round and that are not), and
 # parts as block definitions placed by INSERTs. The last has its header and
@@ -914,7 +1501,7 @@ def generate_drawing(gen, path, arguments, size, bare_entities):
 def print_table(rows):
     header = ["drawing", "places P/L/R12, options", "status", "audit errors in -> out",
               "polylines in -> out", "closed removed circles / other / kept",
-              "values rounded / floats checked", "result"]
+              "values rounded / floats checked", "joints opened / zero length (recount)", "result"]
     widths = [max(len(str(r[c])) for r in rows + [header]) for c in range(len(header))]
     for r in [header, ["-" * w for w in widths]] + rows:
         print(" | ".join(str(cell).ljust(w) for cell, w in zip(r, widths)))
@@ -944,6 +1531,11 @@ def main():
         path = os.path.join(args.work, f"made_{seed}_{flags}_flags{codes}.dxf")
         make_drawing(path, seed, justified, line_end, bare)
         made.append(path)
+    joint_drawings = []
+    for stem, (make, _) in HAND_COUNTS.items():
+        path = os.path.join(args.work, f"{stem}.dxf")
+        make_joint_drawing(path, make)
+        joint_drawings.append(path)
     generated = []
     for stem, arguments, size, bare_entities in GENERATED:
         path = os.path.join(args.work, f"{stem}.dxf")
@@ -958,6 +1550,9 @@ def main():
     # Every fix at once, removing only circles: the corpus holds POLYLINEs
     # and blocks of many writers.
     runs += [(d, Run(2, 3, 2, blocks=True, circles=True)) for d in drawings + made]
+    # The drawings whose joints open, in every run their counts are given for.
+    runs += [(d, run) for d in joint_drawings for run in JOINT_RUNS
+             if run.label() in HAND_COUNTS[os.path.splitext(os.path.basename(d))[0]][1]]
     for path, has_blocks in generated:
         runs += [(path, Run(2, 3, 2, blocks=True)), (path, Run(3, 1, 1, blocks=True, circles=True))]
         if has_blocks:
