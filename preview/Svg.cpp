@@ -25,8 +25,11 @@ constexpr double RingPixels = 3;            // a ring's radius as first shown
 // elements for the browser, no attribute of many megabytes.
 constexpr std::size_t SubpathsPerPath = 1000;
 // Coordinates of a kind that is not rounded are written to the finest
-// places the tool rounds to.
+// places the tool rounds to, or finer in a small drawing: to a hundred
+// thousandth of its size.
 constexpr int UnroundedPlaces = 3;
+constexpr int FinestPlaces = 9;
+constexpr double Pi = 3.14159265358979323846;
 
 constexpr std::string_view Style =
     "<style>path{fill:none;stroke-linejoin:round;stroke-linecap:round;"
@@ -39,9 +42,21 @@ std::string Step(int places) {
     return "0." + std::string(static_cast<std::size_t>(places - 1), '0') + "1";
 }
 
-int PlacesOf(const Shape& shape, const FixOptions& options) {
-    if (shape.IsLine) return options.FixLines ? options.LinePlaces : UnroundedPlaces;
-    return options.FixPolylines ? options.PolylinePlaces : UnroundedPlaces;
+// The places a shape's coordinates are written to: those its kind was
+// rounded to; `fine` for what was not rounded, and for a copy an INSERT
+// placed, which is turned and scaled off the rounded values.
+int PlacesOf(const Shape& shape, const FixOptions& options, int fine) {
+    if (shape.Place != 0) return fine;
+    switch (shape.Kind) {
+    case ShapeKind::Polyline:
+        return options.FixPolylines ? options.PolylinePlaces : fine;
+    case ShapeKind::Line:
+        return options.FixLines ? options.LinePlaces : fine;
+    case ShapeKind::R12Polyline:
+        return options.FixR12Polylines ? options.R12Places : fine;
+    default:
+        return fine;
+    }
 }
 
 // The drawing's window in its own units, Y negated, with a margin that
@@ -67,6 +82,13 @@ RingSize RingSizeOf(const Window& window, double drawingHeight) {
     const int digit = static_cast<int>(std::floor(std::log10(radius))) - 1;
     const double unit = std::pow(10.0, digit);
     return {std::round(radius / unit) * unit, std::clamp(-digit, 0, 300)};
+}
+
+int FinePlaces(const Window& window) {
+    const double size = std::max(window.Width, window.Height);
+    if (!(size > 1e-300) || !std::isfinite(size)) return UnroundedPlaces;
+    const int places = static_cast<int>(std::ceil(-std::log10(size * 1e-5)));
+    return std::clamp(places, UnroundedPlaces, FinestPlaces);
 }
 
 Window WindowOf(const Extent& extent) {
@@ -134,67 +156,91 @@ class PathWriter {
     std::size_t InPath_ = 0;
 };
 
-void AppendPoint(std::string& out, const Vertex& v, int places) {
-    AppendNumber(out, v.X, places);
-    AppendNumber(out, -v.Y, places);
+void AppendPoint(std::string& out, double x, double y, int places) {
+    AppendNumber(out, x, places);
+    AppendNumber(out, -y, places);
 }
 
-// To `to` along the segment that starts at `from`.
-void AppendSegment(std::string& out, const Vertex& from, const Vertex& to, int places) {
-    Arc arc;
-    if (!ArcOf(from, to, arc)) {
-        out += 'L';
-        AppendPoint(out, to, places);
-        return;
+// A shape's outline as path data. An arc goes in pieces of at most half a
+// turn, so that each piece is a small SVG arc whose ends tell it apart.
+class PathData final : public Tracer {
+  public:
+    PathData(std::string& out, int places) : Out_(out), Places_(places) {}
+
+    void MoveTo(double x, double y) override {
+        Out_ += 'M';
+        AppendPoint(Out_, x, y, Places_);
     }
-    out += 'A';
-    AppendNumber(out, arc.Radius, places);
-    AppendNumber(out, arc.Radius, places);
-    // Y is negated in the picture: an arc counter-clockwise in the drawing
-    // runs the negative way in SVG's terms.
-    out += arc.Large ? " 0 1 " : " 0 0 ";
-    out += arc.CounterClockwise ? '0' : '1';
-    AppendPoint(out, to, places);
-}
+    void LineTo(double x, double y) override {
+        Out_ += 'L';
+        AppendPoint(Out_, x, y, Places_);
+    }
+    void ArcTo(const EllipticArc& arc, double x, double y) override {
+        // The ellipse's axes, from the conjugate half diameters U and V:
+        // the eigenvalues of U U' + V V'.
+        const double a = arc.Ux * arc.Ux + arc.Vx * arc.Vx;
+        const double b = arc.Ux * arc.Uy + arc.Vx * arc.Vy;
+        const double c = arc.Uy * arc.Uy + arc.Vy * arc.Vy;
+        const double mean = (a + c) / 2, spread = std::hypot((a - c) / 2, b);
+        const bool round = spread <= mean * 1e-12;
+        const double rx = std::sqrt(round ? mean : mean + spread);
+        const double ry = std::sqrt(round ? mean : std::max(0.0, mean - spread));
+        // The major axis's angle, Y up; SVG's Y points down.
+        const double degrees = round ? 0 : -0.5 * std::atan2(2 * b, a - c) * 180 / Pi;
+        const bool counterClockwise = (arc.Sweep > 0) == (arc.Ux * arc.Vy - arc.Uy * arc.Vx > 0);
+        const int pieces =
+            std::max(1, static_cast<int>(std::ceil(std::abs(arc.Sweep) / Pi - 1e-9)));
+        for (int i = 1; i <= pieces; ++i) {
+            double px = x, py = y;
+            if (i < pieces) arc.At(arc.Start + arc.Sweep * i / pieces, px, py);
+            Out_ += 'A';
+            AppendNumber(Out_, rx, Places_);
+            AppendNumber(Out_, ry, Places_);
+            AppendNumber(Out_, degrees, 4);
+            // Y is negated in the picture: an arc counter-clockwise in the
+            // drawing runs the negative way in SVG's terms.
+            Out_ += counterClockwise ? " 0 0" : " 0 1";
+            AppendPoint(Out_, px, py, Places_);
+        }
+    }
+    void Close() override { Out_ += 'Z'; }
 
-void AppendShapes(Stream& stream, const Geometry& geometry, bool removed) {
+  private:
+    std::string& Out_;
+    int Places_;
+};
+
+void AppendShapes(Stream& stream, const Geometry& geometry, bool removed, int fine) {
     std::string& out = stream.Text;
     out += removed ? "<g id=\"removed\" class=\"removed\">\n" : "<g id=\"kept\" class=\"kept\">\n";
     PathWriter paths(stream);
-    const std::vector<Vertex>& vertices = geometry.Vertices();
     for (const Shape& shape : geometry.Shapes()) {
-        if (shape.Removed != removed) continue;
-        const int places = PlacesOf(shape, geometry.Options());
-        const Vertex* v = vertices.data() + shape.First;
-        std::string& d = paths.Start();
-        d += 'M';
-        AppendPoint(d, v[0], places);
-        for (std::size_t i = 1; i < shape.Count; ++i)
-            AppendSegment(d, v[i - 1], v[i], places);
-        if (shape.Closed && shape.Count > 1) {
-            if (v[shape.Count - 1].Bulge != 0) AppendSegment(d, v[shape.Count - 1], v[0], places);
-            d += 'Z';
-        }
+        if (shape.Removed != removed || shape.Count == 0) continue;
+        PathData data(paths.Start(), PlacesOf(shape, geometry.Options(), fine));
+        geometry.Trace(shape, data);
     }
     paths.Close();
     out += "</g>\n";
 }
 
-void AppendRings(Stream& stream, const Geometry& geometry, const RingSize& ring) {
+void AppendRings(Stream& stream, const Geometry& geometry, const RingSize& ring, int fine) {
     std::string& out = stream.Text;
     out += "<g id=\"moved\" class=\"moved\">\n";
     PathWriter paths(stream);
     const std::vector<Vertex>& vertices = geometry.Vertices();
     const double r = ring.Radius;
     for (const Shape& shape : geometry.Shapes()) {
-        if (shape.Removed) continue;
-        const int places = std::max(PlacesOf(shape, geometry.Options()), ring.Places);
+        if (shape.Removed || shape.Kind == ShapeKind::Curve) continue;
+        const int places = std::max(PlacesOf(shape, geometry.Options(), fine), ring.Places);
+        const Placement& place = geometry.PlaceOf(shape);
         for (std::size_t i = shape.First; i < shape.First + shape.Count; ++i) {
             if (!vertices[i].Moved) continue;
+            double x = vertices[i].X, y = vertices[i].Y;
+            if (shape.Place != 0) place.Apply(vertices[i].X, vertices[i].Y, x, y);
             std::string& d = paths.Start();
             d += 'M';
-            AppendNumber(d, vertices[i].X - r, places);
-            AppendNumber(d, -vertices[i].Y, places);
+            AppendNumber(d, x - r, places);
+            AppendNumber(d, -y, places);
             for (double across : {2 * r, -2 * r}) {
                 d += 'a';
                 AppendNumber(d, r, ring.Places);
@@ -209,38 +255,86 @@ void AppendRings(Stream& stream, const Geometry& geometry, const RingSize& ring)
     out += "</g>\n";
 }
 
+// The kinds that rounding touches, with their places; R12 polylines only
+// when they are rounded at all.
+std::vector<std::pair<std::string_view, int>> RoundedKinds(const FixOptions& options) {
+    std::vector<std::pair<std::string_view, int>> kinds;
+    if (options.FixPolylines) kinds.emplace_back("LWPOLYLINE", options.PolylinePlaces);
+    if (options.FixLines) kinds.emplace_back("LINE", options.LinePlaces);
+    if (options.FixR12Polylines) kinds.emplace_back("POLYLINE", options.R12Places);
+    return kinds;
+}
+
 std::string Rounding(const FixOptions& options) {
     auto one = [](std::string_view kind, bool on, int places) {
         return std::string(kind) + (on ? " rounded to " + Step(places) : " not rounded");
     };
-    return one("LWPOLYLINE", options.FixPolylines, options.PolylinePlaces) + ", " +
-           one("LINE", options.FixLines, options.LinePlaces);
+    std::string text = one("LWPOLYLINE", options.FixPolylines, options.PolylinePlaces) + ", " +
+                       one("LINE", options.FixLines, options.LinePlaces);
+    if (options.FixR12Polylines) text += ", " + one("POLYLINE", true, options.R12Places);
+    if (options.FixBlocks) text += ", in block definitions too";
+    return text;
 }
 
 std::string MovedLegend(const Geometry::Counts& counts, const FixOptions& options) {
     std::string text = CountOf(counts.Moved, "vertex", "vertices") + " moved by more than ";
-    const bool polylines = options.FixPolylines, lines = options.FixLines;
-    if (polylines && lines && options.PolylinePlaces != options.LinePlaces)
-        return text + Step(options.PolylinePlaces + 1) + " (LWPOLYLINE), " +
-               Step(options.LinePlaces + 1) + " (LINE)";
-    if (polylines || lines)
-        return text + Step((polylines ? options.PolylinePlaces : options.LinePlaces) + 1) +
-               ", a tenth of the step";
-    return text + "a tenth of the step: nothing was rounded";
+    const auto kinds = RoundedKinds(options);
+    if (kinds.empty()) return text + "a tenth of the step: nothing was rounded";
+    const bool same = std::all_of(kinds.begin(), kinds.end(),
+                                  [&](const auto& kind) { return kind.second == kinds[0].second; });
+    if (same) return text + Step(kinds[0].second + 1) + ", a tenth of the step";
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        text += (i == 0 ? "" : ", ") + Step(kinds[i].second + 1) + " (" +
+                std::string(kinds[i].first) + ")";
+    return text;
 }
 
-std::string NotDrawn(const Geometry& geometry, const FixReport& report) {
+std::string KeptLegend(const Geometry::Counts& counts) {
+    std::string text = CountOf(counts.Kept, "shape", "shapes") + " kept";
+    if (counts.Inserts != 0)
+        text += "; " + CountOf(counts.Inserts, "INSERT", "INSERTs") + " placed " +
+                CountOf(counts.Placed, "shape", "shapes") + " of block definitions";
+    return text;
+}
+
+// How splines are drawn, when there are any.
+std::string SplineNote(const Geometry::Counts& counts) {
+    if (counts.Splines + counts.SplinePolygons == 0) return {};
+    std::string text;
+    if (counts.Splines != 0)
+        text = CountOf(counts.Splines, "spline", "splines") +
+               " drawn as the B-spline curve of their control points, knots and weights";
+    if (counts.SplinePolygons != 0)
+        text += (text.empty() ? "" : "; ") + CountOf(counts.SplinePolygons, "spline", "splines") +
+                " without usable knots drawn by straight lines through their control points"
+                " (or fit points)";
+    return text + ".";
+}
+
+std::string NotDrawn(const Geometry& geometry) {
+    const Geometry::Counts& counts = geometry.Tally();
     std::string text =
-        "Not drawn: " + CountOf(report.OtherEntities, "entity", "entities") + " of other kinds";
+        "Not drawn: " + CountOf(counts.NotDrawn, "entity", "entities") + " of other kinds";
     std::string kinds;
     for (const auto& [type, count] : geometry.OtherKinds()) {
         if (!kinds.empty()) kinds += ", ";
         kinds += std::to_string(count) + " " + (type.empty() ? "of further kinds" : type);
     }
     if (!kinds.empty()) text += " (" + kinds + ")";
-    const Geometry::Counts& counts = geometry.Tally();
+    if (counts.InsertsNotDrawn != 0)
+        text += "; " + CountOf(counts.InsertsNotDrawn, "INSERT", "INSERTs") +
+                " of blocks: run with --blocks to draw them";
+    if (counts.Undefined != 0)
+        text += "; " + CountOf(counts.Undefined, "INSERT", "INSERTs") + " of blocks not defined";
+    if (counts.TooDeep != 0)
+        text += "; " + CountOf(counts.TooDeep, "INSERT", "INSERTs") + " nested more than " +
+                std::to_string(MaxInsertDepth) + " deep";
+    if (counts.BlockNotDrawn != 0)
+        text += "; in block definitions, " + CountOf(counts.BlockNotDrawn, "entity", "entities") +
+                " of other kinds";
     if (counts.Empty != 0)
-        text += "; " + CountOf(counts.Empty, "LWPOLYLINE", "LWPOLYLINEs") + " without vertices";
+        text += "; " + CountOf(counts.Empty, "polyline or spline", "polylines and splines") +
+                " without vertices";
     if (counts.NotNumbers != 0)
         text += "; " + CountOf(counts.NotNumbers, "coordinate", "coordinates") +
                 " that are no number, with their vertices";
@@ -289,21 +383,19 @@ void AppendCaption(Caption& caption, std::string& out, const Geometry& geometry,
                    Exact(y) + "h24\"/>\n";
         };
     };
-    caption.Legend(
-        CountOf(counts.Kept, "LWPOLYLINE or LINE entity", "LWPOLYLINE and LINE entities") + " kept",
-        line("kept"));
+    caption.Legend(KeptLegend(counts), line("kept"));
     caption.Legend(CountOf(counts.Removed, "closed polyline", "closed polylines") + " removed",
                    line("removed"));
     caption.Legend(MovedLegend(counts, options), [&out](double x, double y) {
         out += "<path class=\"moved\" d=\"M" + Exact(x + 7) + ' ' + Exact(y) +
                "a5 5 0 1 0 10 0a5 5 0 1 0-10 0\"/>\n";
     });
-    caption.Text(NotDrawn(geometry, report));
+    if (std::string splines = SplineNote(counts); !splines.empty()) caption.Text(splines);
+    caption.Text(NotDrawn(geometry));
     if (!counts.Complete)
         caption.Text("Only the first part is drawn: the picture stops at " +
                      std::to_string(geometry.VertexLimit()) + " vertices, and " +
-                     std::to_string(counts.LeftOut) +
-                     " more LWPOLYLINE and LINE entities are left out.");
+                     CountOf(counts.LeftOut, "more entity is", "more entities are") + " left out.");
 }
 
 } // namespace
@@ -332,9 +424,10 @@ bool RenderSvg(const Geometry& geometry, const FixReport& report, std::string_vi
            Exact(DrawingWidth) + "\" height=\"" + Exact(drawingHeight) + "\" viewBox=\"" +
            Exact(window.X) + ' ' + Exact(window.Y) + ' ' + Exact(window.Width) + ' ' +
            Exact(window.Height) + "\" preserveAspectRatio=\"xMidYMid meet\">\n";
-    AppendShapes(stream, geometry, false);
-    AppendShapes(stream, geometry, true);
-    AppendRings(stream, geometry, RingSizeOf(window, drawingHeight));
+    const int fine = FinePlaces(window);
+    AppendShapes(stream, geometry, false, fine);
+    AppendShapes(stream, geometry, true, fine);
+    AppendRings(stream, geometry, RingSizeOf(window, drawingHeight), fine);
     out += "</svg>\n";
     out += body;
     out += "</svg>\n";

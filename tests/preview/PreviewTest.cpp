@@ -47,7 +47,8 @@ const std::string WorkedExample =
             " 30\n0.0\n 11\n10.5\n 21\n0.0\n 31\n0.0\n  0\nCIRCLE\n 10\n1.5\n 40\n2.0\n"
             "  0\nTEXT\n  1\nA\n");
 
-// The kept and removed shapes are the report's; the rings are the vertices
+// The kept and removed shapes are the report's, with the shapes of other
+// kinds drawn (the worked example's CIRCLE); the rings are the vertices
 // that moved by more than a tenth of the step, counted here by hand.
 TEST(PreviewTest, TheShapesAndRingsAreTheReportsCounts) {
     struct Case {
@@ -55,12 +56,13 @@ TEST(PreviewTest, TheShapesAndRingsAreTheReportsCounts) {
         std::string Input;
         FixOptions Options;
         std::uint64_t Moved;
+        std::uint64_t OtherShapes = 0;
     } cases[] = {
         // The polyline's vertex moves by (0.0034, 0.0022), the line's start
         // by (0.0004, 0.00035): both past 0.001 and 0.0001.
-        {"the worked example", WorkedExample, FixOptions{.FixLines = true}, 2},
+        {"the worked example", WorkedExample, FixOptions{.FixLines = true}, 2, 1},
         {"nothing rounded, closed ones kept", WorkedExample,
-         FixOptions{.DeleteClosed = false, .FixPolylines = false}, 0},
+         FixOptions{.DeleteClosed = false, .FixPolylines = false}, 0, 1},
         // At 0.001 a ring needs more than 0.0001: 0.0001 along one axis and
         // (0.00006, 0.00008) are exactly that; (0.00006, 0.000081),
         // 0.00011 and 1.5E-04 to 0.000 are more; 1.99996 up to 2 is less.
@@ -90,7 +92,8 @@ TEST(PreviewTest, TheShapesAndRingsAreTheReportsCounts) {
             ASSERT_EQ(picture.Pass.Outcome, FixOutcome::Completed);
             ASSERT_EQ(picture.Read.Error, "") << picture.Svg;
             const FixReport& report = picture.Pass.Report;
-            EXPECT_EQ(picture.Read.Kept, report.Polylines + report.Lines - report.ClosedRemoved);
+            EXPECT_EQ(picture.Read.Kept,
+                      report.Polylines + report.Lines - report.ClosedRemoved + c.OtherShapes);
             EXPECT_EQ(picture.Read.Removed, report.ClosedRemoved);
             EXPECT_EQ(picture.Read.Rings, c.Moved);
             EXPECT_EQ(picture.Tally.Kept, picture.Read.Kept);
@@ -157,7 +160,7 @@ TEST(PreviewTest, ALargeDrawingIsDrawnUpToTheVertexLimit) {
     EXPECT_NE(picture.Read.KeptData.find("M0-9L1-9"), std::string::npos);
     EXPECT_EQ(picture.Read.KeptData.find('Z'), std::string::npos);
     EXPECT_NE(picture.Read.Caption.find("Only the first part is drawn: the picture stops at 10 "
-                                        "vertices, and 2 more LWPOLYLINE and LINE entities"),
+                                        "vertices, and 2 more entities are left out."),
               std::string::npos)
         << picture.Read.Caption;
 }
@@ -178,12 +181,15 @@ TEST(PreviewTest, TheCaptionTellsTheSummaryUnitsAndWhatIsNotDrawn) {
     for (const std::string& told :
          {std::string("a&b<c>\"????????.dxf → plan_fix.dxf"), SummaryText(picture.Pass.Report),
           std::string("Units: inches. LWPOLYLINE not rounded, LINE not rounded."),
-          std::string("Not drawn: 3 entities of other kinds (2 CIRCLE, 1 ODD?<&); 2 "
+          std::string("Not drawn: 1 entity of other kinds (1 ODD?<&); 2 "
                       "coordinates that are no number, with their vertices.")})
         EXPECT_NE(caption.find(told), std::string::npos) << told << "\nin: " << caption;
-    // The line without a start and the polyline's first vertex are left out.
-    EXPECT_EQ(picture.Read.Kept, 1u);
-    EXPECT_EQ(picture.Read.KeptData, "M2-2\n");
+    // The line without a start and the polyline's first vertex are left out;
+    // the two circles about the origin are drawn before the polyline.
+    EXPECT_EQ(picture.Read.Kept, 3u);
+    EXPECT_EQ(picture.Read.KeptData,
+              "M1 0A1 1 0 0 0-1 0A1 1 0 0 0 1 0ZM2 0A2 2 0 0 0-2 0A2 2 0 0 0 2 "
+              "0ZM2-2\n");
 }
 
 } // namespace

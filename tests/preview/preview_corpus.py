@@ -5,8 +5,10 @@ Each drawing goes through tarvilo-cli with every fix on and --preview. Then:
 
 - the SVG parses as XML (xml.etree);
 - its kept shapes (subpaths of the paths in the group "kept") are the
-  report's LWPOLYLINE and LINE entities less the closed polylines removed,
-  and its removed shapes (group "removed") are those removed;
+  entities of the kinds it draws, counted here from the drawing (LWPOLYLINE,
+  LINE, ARC, CIRCLE, ELLIPSE, SPLINE and POLYLINE, less meshes and those
+  without a point to draw), less the closed polylines removed, and its
+  removed shapes (group "removed") are those removed;
 - its rings (group "moved") are the vertices that rounding moved by more
   than a tenth of the step, found here on the decimal text of the drawing
   and its corrected copy: the copy's entities are matched to the drawing's,
@@ -20,6 +22,7 @@ the corpus folder holds no drawing.
 
 import argparse
 import decimal
+import itertools
 import json
 import os
 import subprocess
@@ -76,6 +79,35 @@ def signature(entity):
     kind, body = entity
     rounded = ROUNDED.get(kind, set())
     return (kind, tuple((c, None if c in rounded else v) for c, v in body))
+
+
+def drawable(found, i):
+    """Whether the picture draws entity i: a kind it knows, with a point to
+    draw. A POLYLINE's VERTEXes are the entities after it."""
+    kind, body = found[i]
+    codes = [c for c, _ in body]
+    if kind in ("LINE", "ARC", "CIRCLE", "ELLIPSE"):
+        return True
+    if kind == "LWPOLYLINE":
+        return 10 in codes
+    if kind == "SPLINE":
+        return codes.count(10) >= 2 or codes.count(11) >= 2
+    if kind == "POLYLINE":
+        flags = next((int(v) for c, v in body if c == 70), 0)
+        if flags & (16 | 64):
+            return False
+        for vertex_kind, vertex_body in itertools.islice(found, i + 1, None):
+            if vertex_kind != "VERTEX":
+                break
+            vertex_flags = next((int(v) for c, v in vertex_body if c == 70), 0)
+            if not vertex_flags & 16:
+                return True
+    return False
+
+
+def shapes_drawn(data: bytes):
+    found = entities(data)
+    return sum(drawable(found, i) for i in range(len(found)))
 
 
 def number(text: str) -> decimal.Decimal:
@@ -141,15 +173,15 @@ def check(cli, drawing, work):
     except ElementTree.ParseError as error:
         return [f"the SVG does not parse: {error}"], report
     kept, removed, rings = (subpaths(root, g) for g in ("kept", "removed", "moved"))
-    expected_kept = report["polylines"] + report["lines"] - report["closedRemoved"]
+    with open(drawing, "rb") as f:
+        original = f.read()
+    expected_kept = shapes_drawn(original) - report["closedRemoved"]
     if not report["preview"]["complete"]:
         problems.append("the picture is cut at the vertex limit")
     if kept != expected_kept:
-        problems.append(f"{kept} kept shapes drawn, the report has {expected_kept}")
+        problems.append(f"{kept} kept shapes drawn, the drawing has {expected_kept}")
     if removed != report["closedRemoved"]:
         problems.append(f"{removed} removed shapes drawn, the report has {report['closedRemoved']}")
-    with open(drawing, "rb") as f:
-        original = f.read()
     with open(output, "rb") as f:
         corrected = f.read()
     moved, dropped, matched = moved_vertices(original, corrected)
