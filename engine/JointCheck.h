@@ -88,6 +88,7 @@ class JointCheck final : public PassObserver {
     void CloseVertex();
     void EndSequence();
     void EndOutline(bool corrected);
+    End* NewEnd();
     void AddEnd(const Point& point);
     void AddComputedEnd(double x, double y);
     void FinishEntity(bool removed);

@@ -88,15 +88,23 @@ std::string DecimalDistance(std::string_view a, std::string_view b) {
     return fraction.empty() ? whole : whole + "." + fraction;
 }
 
-void JointCheck::AddEnd(const Point& point) {
-    if (!point.Numbers()) return;
+// A new end of the entity being told; none once the check holds all it may.
+JointCheck::End* JointCheck::NewEnd() {
     if (Ends_.size() >= Limit_) {
         Full_ = true;
-        return;
+        return nullptr;
     }
-    End end;
+    End& end = Ends_.emplace_back();
     end.Entity = Entity_;
     end.Space = Space_;
+    return &end;
+}
+
+void JointCheck::AddEnd(const Point& point) {
+    if (!point.Numbers()) return;
+    End* made = NewEnd();
+    if (made == nullptr) return;
+    End& end = *made;
     for (int axis = 0; axis < 2; ++axis) {
         end.In[axis] = point.In[axis];
         end.Out[axis] = point.Out[axis];
@@ -115,21 +123,14 @@ void JointCheck::AddEnd(const Point& point) {
         Arena_ += static_cast<char>(size);
         Arena_.append(text, 0, size);
     }
-    Ends_.push_back(end);
 }
 
 void JointCheck::AddComputedEnd(double x, double y) {
-    if (Ends_.size() >= Limit_) {
-        Full_ = true;
-        return;
-    }
-    End end;
-    end.Entity = Entity_;
-    end.Space = Space_;
-    end.In[0] = end.Out[0] = x;
-    end.In[1] = end.Out[1] = y;
-    end.Computed = true;
-    Ends_.push_back(end);
+    End* end = NewEnd();
+    if (end == nullptr) return;
+    end->In[0] = end->Out[0] = x;
+    end->In[1] = end->Out[1] = y;
+    end->Computed = true;
 }
 
 // Text `which` (0 X read, 1 Y read, 2 X written, 3 Y written) of the end
