@@ -11,6 +11,7 @@
 #include "engine/FixOptions.h"
 #include "engine/PassObserver.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,6 +38,10 @@ class JointCheck final : public PassObserver {
 
     // The joints among the ends held, into the report's joint fields.
     void Finish(FixReport& report);
+    // Where the joints Finish found opened in the entities section: the end
+    // rounding moved, as written; the first MaxOpenedAt of them.
+    static constexpr std::size_t MaxOpenedAt = 10000;
+    const std::vector<std::array<double, 2>>& OpenedAt() const { return OpenedAt_; }
 
   private:
     enum class Kind { Other, Line, Polyline, R12, Arc, Ellipse, Spline };
@@ -104,6 +109,7 @@ class JointCheck final : public PassObserver {
     std::vector<End> Ends_;
     std::string Arena_; // the texts of the ends: each a length byte, then the text
     std::uint64_t ZeroLength_ = 0;
+    std::vector<std::array<double, 2>> OpenedAt_;
 
     // The entity being told.
     Kind Kind_ = Kind::Other;

@@ -151,6 +151,7 @@ void JointCheck::Finish(FixReport& report) {
     });
     Widest widest;
     std::uint64_t opened = 0;
+    OpenedAt_.clear();
     // Ends sorted by X, then Y: the partners of one lie in the runs of
     // equal X within the tolerance after it, each searched by Y.
     for (std::size_t i = 0; i < Ends_.size(); ++i) {
@@ -168,6 +169,10 @@ void JointCheck::Finish(FixReport& report) {
             if (b.In[1] >= a.In[1] - Tolerance && a.Entity != b.Entity && !Meet(a.Out, b.Out)) {
                 ++opened;
                 widest.Consider(a, b);
+                // Marked where the end rounding moved was written.
+                const End& moved = Meet(a.In, a.Out) ? b : a;
+                if (a.Space == 0 && OpenedAt_.size() < MaxOpenedAt)
+                    OpenedAt_.push_back({moved.Out[0], moved.Out[1]});
             }
             ++j;
         }

@@ -203,7 +203,17 @@ void Geometry::StartShape(ShapeKind kind) {
     Shapes_.push_back(shape);
 }
 
+const std::vector<std::array<double, 2>>& Geometry::OpenedJoints() const {
+    if (!JointsFound_) {
+        FixReport found;
+        Joints_.Finish(found);
+        JointsFound_ = true;
+    }
+    return Joints_.OpenedAt();
+}
+
 void Geometry::BeginEntity(std::string_view type) {
+    Joints_.BeginEntity(type);
     if (R12_.Open) {
         // A POLYLINE's vertices follow it as entities of their own.
         if (type == dxf::Vertex && !R12_.Ended) {
@@ -300,6 +310,7 @@ void Geometry::BeginEntity(std::string_view type) {
 }
 
 void Geometry::Group(int code, std::string_view read, std::string_view written) {
+    Joints_.Group(code, read, written);
     switch (Kind_) {
     case Kind::Line: {
         const std::size_t first = Shapes_.back().First;
@@ -506,6 +517,7 @@ void Geometry::CloseSequence() {
 }
 
 void Geometry::EndEntity(bool removed) {
+    Joints_.EndEntity(removed);
     switch (Kind_) {
     case Kind::Polyline:
     case Kind::Line:

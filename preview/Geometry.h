@@ -5,8 +5,10 @@
 #pragma once
 
 #include "engine/CorrectionPass.h"
+#include "engine/JointCheck.h"
 #include "engine/PassObserver.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -157,6 +159,9 @@ class Geometry final : public PassObserver {
         bool Complete = true;              // the limit cut nothing off
     };
     const Counts& Tally() const { return Tally_; }
+    // Where rounding opened joints in the entities section (see JointCheck),
+    // found once the pass has told everything.
+    const std::vector<std::array<double, 2>>& OpenedJoints() const;
     // Entities of kinds not drawn by type, in the order first met; the
     // types past the first few are counted together under an empty name.
     // INSERTs are counted apart, and so are the entities of block definitions.
@@ -231,6 +236,9 @@ class Geometry final : public PassObserver {
     void PlaceInsert(const Insert& insert, const Placement& outer, int depth);
 
     FixOptions Options_;
+    // Told what the picture is told, to find the joints it marks.
+    mutable JointCheck Joints_{Options_};
+    mutable bool JointsFound_ = false;
     std::size_t Limit_;
     std::vector<Shape> Shapes_;
     std::vector<Vertex> Vertices_;

@@ -35,7 +35,7 @@ constexpr std::string_view Style =
     "<style>path{fill:none;stroke-linejoin:round;stroke-linecap:round;"
     "vector-effect:non-scaling-stroke}"
     ".kept{stroke:#1f2328;stroke-width:1px}.removed{stroke:#e5161d;stroke-width:1.5px}"
-    ".moved{stroke:#0969da;stroke-width:1px}"
+    ".moved{stroke:#0969da;stroke-width:1px}.opened{stroke:#d4640b;stroke-width:1.5px}"
     "text{font-family:sans-serif;font-size:13px;fill:#1f2328}.title{font-weight:bold}</style>\n";
 
 std::string Step(int places) {
@@ -255,6 +255,39 @@ void AppendRings(Stream& stream, const Geometry& geometry, const RingSize& ring,
     out += "</g>\n";
 }
 
+// A larger ring of its own colour where rounding opened a joint.
+void AppendJointRings(Stream& stream, const Geometry& geometry, const RingSize& ring, int fine) {
+    std::string& out = stream.Text;
+    out += "<g id=\"opened\" class=\"opened\">\n";
+    PathWriter paths(stream);
+    const double r = 2 * ring.Radius;
+    const int places = std::max(fine, ring.Places);
+    for (const auto& [x, y] : geometry.OpenedJoints()) {
+        std::string& d = paths.Start();
+        d += 'M';
+        AppendNumber(d, x - r, places);
+        AppendNumber(d, -y, places);
+        for (double across : {2 * r, -2 * r}) {
+            d += 'a';
+            AppendNumber(d, r, ring.Places);
+            AppendNumber(d, r, ring.Places);
+            d += " 0 1 0";
+            AppendNumber(d, across, ring.Places);
+            d += " 0";
+        }
+    }
+    paths.Close();
+    out += "</g>\n";
+}
+
+std::string OpenedLegend(const Geometry& geometry, const FixReport& report) {
+    std::string text = CountOf(report.JointsOpened, "joint", "joints") + " opened by rounding";
+    const std::size_t drawn = geometry.OpenedJoints().size();
+    if (drawn != report.JointsOpened)
+        text += " (" + std::to_string(drawn) + " ringed: those inside block definitions are not)";
+    return text;
+}
+
 // The kinds that rounding touches, with their places; R12 polylines only
 // when they are rounded at all.
 std::vector<std::pair<std::string_view, int>> RoundedKinds(const FixOptions& options) {
@@ -390,6 +423,10 @@ void AppendCaption(Caption& caption, std::string& out, const Geometry& geometry,
         out += "<path class=\"moved\" d=\"M" + Exact(x + 7) + ' ' + Exact(y) +
                "a5 5 0 1 0 10 0a5 5 0 1 0-10 0\"/>\n";
     });
+    caption.Legend(OpenedLegend(geometry, report), [&out](double x, double y) {
+        out += "<path class=\"opened\" d=\"M" + Exact(x + 5) + ' ' + Exact(y) +
+               "a7 7 0 1 0 14 0a7 7 0 1 0-14 0\"/>\n";
+    });
     if (std::string splines = SplineNote(counts); !splines.empty()) caption.Text(splines);
     caption.Text(NotDrawn(geometry));
     if (!counts.Complete)
@@ -428,6 +465,7 @@ bool RenderSvg(const Geometry& geometry, const FixReport& report, std::string_vi
     AppendShapes(stream, geometry, false, fine);
     AppendShapes(stream, geometry, true, fine);
     AppendRings(stream, geometry, RingSizeOf(window, drawingHeight), fine);
+    AppendJointRings(stream, geometry, RingSizeOf(window, drawingHeight), fine);
     out += "</svg>\n";
     out += body;
     out += "</svg>\n";

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace tarvilo {
 namespace {
@@ -106,6 +110,47 @@ TEST(PreviewTest, TheShapesAndRingsAreTheReportsCounts) {
 
 // The window is the geometry's own extent, arcs and other planes included,
 // with an even margin; Y points up; the aspect is kept.
+// A ring of its own marks each joint rounding opened in the entities
+// section, where the corrected end was written; the legend counts them.
+TEST(PreviewTest, OpenedJointsAreRingedWhereTheCorrectedEndWasWritten) {
+    // Two LINEs from the two ends of an arc, rounded away from them, and a
+    // third LINE that meets one of them and is rounded alike: two joints
+    // opened, one kept.
+    const std::string drawing =
+        Section("  0\nARC\n 10\n40.12345\n 20\n5.0\n 40\n5.0\n 50\n270.0\n 51\n90.0\n"
+                "  0\nLINE\n 10\n0.0\n 20\n0.0\n 11\n40.12345\n 21\n0.0\n"
+                "  0\nLINE\n 10\n40.12345\n 20\n10.0\n 11\n0.0\n 21\n10.0\n"
+                "  0\nLINE\n 10\n0.0\n 20\n10.0\n 11\n0.0\n 21\n0.0\n");
+    const FixOptions lines{.FixLines = true, .LinePlaces = 2};
+    for (const std::string& input : {drawing, BareCodes(drawing)}) {
+        const Picture picture = Draw(input, lines);
+        ASSERT_EQ(picture.Pass.Report.JointsOpened, 2u);
+        EXPECT_EQ(picture.Read.JointRings, 2u);
+        // Each ring ("Mx y" then arcs of radius r) is centred on the LINE's
+        // end as written, (40.12, 0) and (40.12, 10), Y negated.
+        std::vector<std::pair<double, double>> centres;
+        for (std::size_t at = picture.Read.JointData.find('M'); at != std::string::npos;
+             at = picture.Read.JointData.find('M', at + 1)) {
+            double x = 0, y = 0, r = 0;
+            ASSERT_EQ(std::sscanf(picture.Read.JointData.c_str() + at, "M%lf %lfa%lf", &x, &y, &r),
+                      3);
+            centres.emplace_back(x + r, -y);
+        }
+        std::sort(centres.begin(), centres.end(),
+                  [](const auto& p, const auto& q) { return p.second < q.second; });
+        ASSERT_EQ(centres.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_NEAR(centres[i].first, 40.12, 1e-6);
+            EXPECT_NEAR(centres[i].second, 10.0 * static_cast<double>(i), 1e-6);
+        }
+        EXPECT_NE(picture.Read.Caption.find("2 joints opened by rounding\n"), std::string::npos);
+        // Nothing rounded, nothing opened, no ring.
+        const Picture none = Draw(input, FixOptions{.FixPolylines = false});
+        EXPECT_EQ(none.Pass.Report.JointsOpened, 0u);
+        EXPECT_EQ(none.Read.JointRings, 0u);
+    }
+}
+
 TEST(PreviewTest, FitsTheExtentOfNegativeCoordinates) {
     const std::string input =
         Section("  0\nLWPOLYLINE\n 70\n     0\n 10\n-120.5\n 20\n-40.25\n 10\n-20.75\n 20\n-10.0\n"

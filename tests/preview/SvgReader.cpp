@@ -49,6 +49,9 @@ void OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
         r.Facts.Removed += subpaths;
     } else if (group == "moved") {
         r.Facts.Rings += subpaths;
+    } else if (group == "opened") {
+        r.Facts.JointRings += subpaths;
+        r.Facts.JointData += d + "\n";
     }
 }
 

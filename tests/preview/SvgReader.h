@@ -14,7 +14,9 @@ struct SvgFacts {
     std::size_t Kept = 0;
     std::size_t Removed = 0;
     std::size_t Rings = 0;
-    std::string KeptData; // the kept paths' data, one path a line
+    std::size_t JointRings = 0; // the rings where rounding opened joints
+    std::string JointData;      // their paths' data, one path a line
+    std::string KeptData;       // the kept paths' data, one path a line
     // The drawing's viewBox: x, y, width, height; and its size on the page.
     std::vector<double> ViewBox;
     double DrawingWidth = 0;
