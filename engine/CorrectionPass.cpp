@@ -274,12 +274,15 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
     }
 
     EntityContext context(reader, writer, options, report);
-    // Every pass checks the joints, from the start of the drawing until the
-    // check holds as many ends as it may.
+    // Every pass that rounds checks the joints, from the start of the
+    // drawing until the check holds as many ends as it may. One that rounds
+    // nothing can open none: it has seen all there is to see.
+    const bool checking = options.CheckJoints &&
+                          (options.FixLines || options.FixPolylines || options.FixR12Polylines);
     JointCheck joints(options);
     BothObservers both(joints, observer != nullptr ? *observer : joints);
     context.Plain = plain;
-    context.Observer = !options.CheckJoints  ? observer
+    context.Observer = !checking             ? observer
                        : observer != nullptr ? static_cast<PassObserver*>(&both)
                                              : &joints;
     std::string_view start = reader.Peek(FormLookahead);
@@ -299,10 +302,10 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
     FixOutcome outcome = report.ReadAsPairs ? CopyDrawing<PairReading>(context, left)
                                             : CopyDrawing<LineReading>(context, left);
     reader.Close();
-    if (options.CheckJoints)
+    if (checking)
         joints.Finish(report);
     else
-        report.JointsChecked = false;
+        report.JointsChecked = options.CheckJoints;
     if (writer.Failed()) return FixOutcome::OutputWriteFailed;
     if (reader.Failed()) return FixOutcome::InputReadFailed;
     // Only a copy of a whole drawing may take the output's name. A stream

@@ -85,6 +85,9 @@ TEST(JointCheckTest, CountsTheJointsRoundingOpened) {
          LineOf("5", "0", "5.0001", "0.0004") +
              OpenPolylineOf({"0", "0", "1.001", "0", "1.0014", "0.0001", "2", "0"}),
          lines3, 0, "", 2},
+        {"nothing rounded, nothing opened",
+         OpenPolylineOf({"0", "0", "1.23456", "0"}) + ArcOf("0.23456", "0", "0", "90"),
+         FixOptions{.FixPolylines = false}, 0, "", 0},
         {"a closed polyline's closing segment",
          OpenPolylineOf({"0.0001", "0", "1", "0", "1", "1", "0", "0.0002"}, true), noLines, 0, "",
          1},
