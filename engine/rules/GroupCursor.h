@@ -128,7 +128,13 @@ template <class Walk> class GroupCursor {
         [[gnu::always_inline]] void Line(std::string_view line, int code, bool padded = false) {
             if (Shape == nullptr) return;
             if (ValueOf == NotACode) {
-                ValueOf = code;
+                // Only the codes the shape reads, and the type's, take the
+                // next line for their value; after any other the next line
+                // is what its reading makes of it, a code in the line
+                // reading when it looks like one.
+                if (code == EndCode || code == dxf::FirstX || code == dxf::FirstY ||
+                    code == dxf::BulgeCode || code == dxf::VertexCountCode)
+                    ValueOf = code;
                 return;
             }
             if (ValueOf == EndCode) {
