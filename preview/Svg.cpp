@@ -223,6 +223,21 @@ void AppendShapes(Stream& stream, const Geometry& geometry, bool removed, int fi
     out += "</g>\n";
 }
 
+// A ring of radius `r` about (x, y), Y negated: two half arcs.
+void AppendRing(std::string& d, double x, double y, double r, int places, int radiusPlaces) {
+    d += 'M';
+    AppendNumber(d, x - r, places);
+    AppendNumber(d, -y, places);
+    for (double across : {2 * r, -2 * r}) {
+        d += 'a';
+        AppendNumber(d, r, radiusPlaces);
+        AppendNumber(d, r, radiusPlaces);
+        d += " 0 1 0";
+        AppendNumber(d, across, radiusPlaces);
+        d += " 0";
+    }
+}
+
 void AppendRings(Stream& stream, const Geometry& geometry, const RingSize& ring, int fine) {
     std::string& out = stream.Text;
     out += "<g id=\"moved\" class=\"moved\">\n";
@@ -237,18 +252,7 @@ void AppendRings(Stream& stream, const Geometry& geometry, const RingSize& ring,
             if (!vertices[i].Moved) continue;
             double x = vertices[i].X, y = vertices[i].Y;
             if (shape.Place != 0) place.Apply(vertices[i].X, vertices[i].Y, x, y);
-            std::string& d = paths.Start();
-            d += 'M';
-            AppendNumber(d, x - r, places);
-            AppendNumber(d, -y, places);
-            for (double across : {2 * r, -2 * r}) {
-                d += 'a';
-                AppendNumber(d, r, ring.Places);
-                AppendNumber(d, r, ring.Places);
-                d += " 0 1 0";
-                AppendNumber(d, across, ring.Places);
-                d += " 0";
-            }
+            AppendRing(paths.Start(), x, y, r, places, ring.Places);
         }
     }
     paths.Close();
@@ -263,18 +267,7 @@ void AppendJointRings(Stream& stream, const Geometry& geometry, const RingSize& 
     const double r = 2 * ring.Radius;
     const int places = std::max(fine, ring.Places);
     for (const auto& [x, y] : geometry.OpenedJoints()) {
-        std::string& d = paths.Start();
-        d += 'M';
-        AppendNumber(d, x - r, places);
-        AppendNumber(d, -y, places);
-        for (double across : {2 * r, -2 * r}) {
-            d += 'a';
-            AppendNumber(d, r, ring.Places);
-            AppendNumber(d, r, ring.Places);
-            d += " 0 1 0";
-            AppendNumber(d, across, ring.Places);
-            d += " 0";
-        }
+        AppendRing(paths.Start(), x, y, r, places, ring.Places);
     }
     paths.Close();
     out += "</g>\n";
