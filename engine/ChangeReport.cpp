@@ -101,6 +101,11 @@ std::string SummaryText(const FixReport& r) {
             std::to_string(r.Lines) + " LINE, " + std::to_string(r.OtherEntities) + " other";
     if (r.R12Polylines != 0) text += ", " + std::to_string(r.R12Polylines) + " POLYLINE";
     if (r.BlockEntities != 0) text += ", " + std::to_string(r.BlockEntities) + " in blocks";
+    if (r.JointsKept != 0)
+        text += ", " + CountOf(r.JointsKept, "end", "ends") + " kept as read to keep joints closed";
+    if (r.ZeroLengthDropped != 0)
+        text += ", " + CountOf(r.ZeroLengthDropped, "zero-length segment", "zero-length segments") +
+                " dropped";
     if (r.ReadAsPairs) text += "; group codes not right-justified, read as code/value pairs";
     if (!r.JointsChecked) text += "; joints checked in the first part of the drawing only";
     return text;
@@ -121,6 +126,11 @@ std::string SummaryTextRussian(const FixReport& r) {
     if (r.R12Polylines != 0) text += ", POLYLINE " + std::to_string(r.R12Polylines);
     if (r.BlockEntities != 0) text += ", в блоках " + std::to_string(r.BlockEntities);
     text += ".";
+    if (r.JointsKept != 0)
+        text += " Концов оставлено как было, чтобы стыки не разомкнулись: " +
+                std::to_string(r.JointsKept) + ".";
+    if (r.ZeroLengthDropped != 0)
+        text += " Удалено отрезков нулевой длины: " + std::to_string(r.ZeroLengthDropped) + ".";
     if (r.ReadAsPairs) text += " Коды групп без выравнивания: файл прочитан парами код/значение.";
     if (!r.JointsChecked) text += " Стыки проверены только в начале чертежа.";
     return text;

@@ -43,6 +43,11 @@ struct FixReport {
     std::string LargestGap;
     std::uint64_t ZeroLengthMade = 0;
     bool JointsChecked = true;
+    // Ends written as read to keep their joints closed (KeepJoints), and
+    // the LINEs and vertices dropped because rounding made them a point
+    // (DropZeroLength).
+    std::uint64_t JointsKept = 0;
+    std::uint64_t ZeroLengthDropped = 0;
     // The header's $INSUNITS, or -1 when the drawing declares none.
     int Units = -1;
     // Whether the drawing's group codes were read as code/value pairs (they

@@ -23,12 +23,14 @@ template <class Reading>
 [[gnu::noinline]] bool CorrectWatchedEntity(std::string_view type, EntityContext& context) {
     context.Observer->BeginEntity(type);
     const std::uint64_t removedBefore = context.Report.ClosedRemoved;
+    context.Removed = false;
     // The VERTEXes and SEQEND of a removed POLYLINE go with it.
     const bool followsRemoved =
         context.Vertices == EntityContext::Sequence::Dropped &&
         (dxf::Reads(type, dxf::Vertex) || dxf::Reads(type, dxf::SequenceEnd));
     const bool complete = CorrectEntity<Walk<Reading, true>>(type, context);
-    context.Observer->EndEntity(followsRemoved || context.Report.ClosedRemoved != removedBefore);
+    context.Observer->EndEntity(followsRemoved || context.Removed ||
+                                context.Report.ClosedRemoved != removedBefore);
     return complete;
 }
 
@@ -59,6 +61,9 @@ class BothObservers final : public PassObserver {
         Second_.EndEntity(removed);
     }
     bool Satisfied() const override { return First_.Satisfied() && Second_.Satisfied(); }
+    bool KeepsValue(int code) override {
+        return First_.KeepsValue(code) || Second_.KeepsValue(code);
+    }
 
   private:
     PassObserver& First_;
@@ -254,9 +259,69 @@ template <class Reading> FixOutcome CopyDrawing(EntityContext& context, Sections
     }
 }
 
+// One reading of a drawing, from the reader's first line, into the writer.
+FixOutcome ReadDrawing(LineReader& reader, LineWriter& writer, const FixOptions& options,
+                       FixReport& report, bool plain, PassObserver* observer) {
+    EntityContext context(reader, writer, options, report);
+    context.Plain = plain;
+    context.Observer = observer;
+    std::string_view start = reader.Peek(FormLookahead);
+    const bool wholeInput = start.size() < FormLookahead;
+    // Some exporters put a UTF-8 byte-order mark before the first line. It
+    // is no part of a group code, so it is set aside before anything reads
+    // one, and copied as it was.
+    if (start.starts_with(ByteOrderMark)) {
+        reader.SkipPeeked(ByteOrderMark.size());
+        start.remove_prefix(ByteOrderMark.size());
+        writer.WriteBytes(ByteOrderMark.data(), ByteOrderMark.size());
+    }
+    report.ReadAsPairs = ReadsAsPairs(start, wholeInput);
+    // Only the line reading passes entities by the ends the scan marks.
+    reader.MarkEntityEnds(!report.ReadAsPairs);
+    const SectionsLeft left{.Entities = true, .Blocks = options.FixBlocks};
+    return report.ReadAsPairs ? CopyDrawing<PairReading>(context, left)
+                              : CopyDrawing<LineReading>(context, left);
+}
+
+// Reads the drawing once without writing it, for the ends whose joints to
+// keep; false when it cannot be read.
+bool FindEndsToKeep(const std::string& path, const FixOptions& options, bool plain,
+                    JointCheck& joints, FixOutcome& failure) {
+    LineReader reader;
+    if (!reader.Open(path)) {
+        failure = FixOutcome::InputOpenFailed;
+        return false;
+    }
+    LineWriter nowhere;
+    nowhere.OpenNowhere();
+    FixReport report;
+    JointCheck finder(options);
+    ReadDrawing(reader, nowhere, options, report, plain, &finder);
+    if (reader.Failed()) {
+        failure = FixOutcome::InputReadFailed;
+        return false;
+    }
+    finder.Finish(report);
+    joints.KeepEnds(finder.EndsToKeep());
+    return true;
+}
+
 FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptions& options,
                    FixReport& report, bool plain, PassObserver* observer) {
     report = FixReport();
+    // Every pass that rounds checks the joints, from the start of the
+    // drawing until the check holds as many ends as it may. One that rounds
+    // nothing can open none: it has seen all there is to see.
+    const bool checking = options.CheckJoints &&
+                          (options.FixLines || options.FixPolylines || options.FixR12Polylines);
+    JointCheck joints(options);
+    // Keeping joints needs to know which ends meet before the first is
+    // written: the drawing is read twice. A stream can be read once only.
+    FixOutcome failure = FixOutcome::Completed;
+    if (checking && options.KeepJoints && !input.Standard &&
+        !FindEndsToKeep(input.Path, options, plain, joints, failure))
+        return failure;
+
     // Declared in this order so that, on every way out, the input is
     // closed before the output is finished or dropped.
     LineWriter writer;
@@ -273,34 +338,11 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
         return FixOutcome::OutputOpenFailed;
     }
 
-    EntityContext context(reader, writer, options, report);
-    // Every pass that rounds checks the joints, from the start of the
-    // drawing until the check holds as many ends as it may. One that rounds
-    // nothing can open none: it has seen all there is to see.
-    const bool checking = options.CheckJoints &&
-                          (options.FixLines || options.FixPolylines || options.FixR12Polylines);
-    JointCheck joints(options);
     BothObservers both(joints, observer != nullptr ? *observer : joints);
-    context.Plain = plain;
-    context.Observer = !checking             ? observer
-                       : observer != nullptr ? static_cast<PassObserver*>(&both)
-                                             : &joints;
-    std::string_view start = reader.Peek(FormLookahead);
-    const bool wholeInput = start.size() < FormLookahead;
-    // Some exporters put a UTF-8 byte-order mark before the first line. It
-    // is no part of a group code, so it is set aside before anything reads
-    // one, and copied as it was.
-    if (start.starts_with(ByteOrderMark)) {
-        reader.SkipPeeked(ByteOrderMark.size());
-        start.remove_prefix(ByteOrderMark.size());
-        writer.WriteBytes(ByteOrderMark.data(), ByteOrderMark.size());
-    }
-    report.ReadAsPairs = ReadsAsPairs(start, wholeInput);
-    // Only the line reading passes entities by the ends the scan marks.
-    reader.MarkEntityEnds(!report.ReadAsPairs);
-    const SectionsLeft left{.Entities = true, .Blocks = options.FixBlocks};
-    FixOutcome outcome = report.ReadAsPairs ? CopyDrawing<PairReading>(context, left)
-                                            : CopyDrawing<LineReading>(context, left);
+    PassObserver* const told = !checking             ? observer
+                               : observer != nullptr ? static_cast<PassObserver*>(&both)
+                                                     : &joints;
+    FixOutcome outcome = ReadDrawing(reader, writer, options, report, plain, told);
     reader.Close();
     if (checking)
         joints.Finish(report);

@@ -23,6 +23,13 @@ struct FixOptions {
     // by watching the start of the drawing. Off, it takes its fastest walk
     // from the first entity on: what the tests of that walk ask for.
     bool CheckJoints = true;
+    // Write the ends of corrected entities that meet an entity the pass
+    // does not round as they were read, so those joints stay closed. The
+    // drawing is read twice for it: a pass from standard input cannot.
+    bool KeepJoints = false;
+    // Drop a LINE whose ends round to one point, and a polyline vertex that
+    // rounds onto its neighbour.
+    bool DropZeroLength = false;
 };
 
 } // namespace tarvilo

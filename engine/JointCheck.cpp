@@ -94,6 +94,7 @@ void JointCheck::BeginEntity(std::string_view type) {
         return;
     }
     Part_ = Part::Own;
+    Owner_ = Entity_;
     if (dxf::Reads(type, dxf::Block)) {
         Space_ = ++Blocks_;
     } else if (dxf::Reads(type, dxf::BlockEnd)) {
@@ -254,8 +255,8 @@ void JointCheck::EndOutline(bool corrected) {
     if ((Flags_ & dxf::ClosedBit) != 0) {
         if (corrected && Vertices_ >= 2 && ShrunkToPoint(LastVertex(), First_)) ++EntityZeroLength_;
     } else if (Vertices_ != 0) {
-        AddEnd(First_);
-        if (Vertices_ > 1) AddEnd(LastVertex());
+        AddEnd(First_, 0);
+        if (Vertices_ > 1) AddEnd(LastVertex(), Vertices_ - 1);
     }
     if (corrected) ZeroLength_ += EntityZeroLength_;
 }
@@ -267,8 +268,8 @@ void JointCheck::FinishEntity(bool removed) {
         if (Options_.FixLines && Points_[0].Whole() && Points_[1].Whole() &&
             ShrunkToPoint(Points_[0], Points_[1]))
             ++ZeroLength_;
-        AddEnd(Points_[0]);
-        AddEnd(Points_[1]);
+        AddEnd(Points_[0], 0);
+        AddEnd(Points_[1], 1);
         break;
     case Kind::Polyline:
         CloseVertex();
@@ -284,11 +285,11 @@ void JointCheck::FinishEntity(bool removed) {
         // Closed or periodic: no ends.
         if ((Flags_ & 3) != 0) break;
         if (First_.Whole()) {
-            AddEnd(First_);
-            AddEnd(Last_.Whole() ? Last_ : First_);
+            AddEnd(First_, 0);
+            AddEnd(Last_.Whole() ? Last_ : First_, 1);
         } else if (FirstFit_.Whole()) {
-            AddEnd(FirstFit_);
-            AddEnd(LastFit_.Whole() ? LastFit_ : FirstFit_);
+            AddEnd(FirstFit_, 0);
+            AddEnd(LastFit_.Whole() ? LastFit_ : FirstFit_, 1);
         }
         break;
     default:

@@ -35,6 +35,22 @@ class JointCheck final : public PassObserver {
     void Group(int code, std::string_view read, std::string_view written) override;
     void EndEntity(bool removed) override;
     bool Satisfied() const override { return Full_; }
+    bool KeepsValue(int code) override;
+
+    // An end of an entity: the entity's number among those told, and the
+    // end's place in it (a line's start 0 and end 1, a polyline's vertex).
+    struct EndKey {
+        std::uint32_t Entity = 0;
+        std::uint32_t Vertex = 0;
+        auto operator<=>(const EndKey&) const = default;
+    };
+    // After Finish: the ends of corrected entities joined, directly or
+    // through other corrected ends, to an end of an entity the pass does
+    // not round. Written as read, they keep those joints closed.
+    std::vector<EndKey> EndsToKeep() const;
+    // Told the same drawing again: the values of these ends are kept as
+    // read (KeepsValue), and counted into the report's JointsKept.
+    void KeepEnds(std::vector<EndKey> ends) { Keep_ = std::move(ends); }
 
     // The joints among the ends held, into the report's joint fields.
     void Finish(FixReport& report);
@@ -68,8 +84,10 @@ class JointCheck final : public PassObserver {
         std::uint32_t Entity = 0;
         std::uint32_t Space = 0; // 0 for the entities section, else the block
         std::uint32_t Texts = 0; // where its texts start in Arena_
-        bool Computed = false;   // an arc's end: no text of its own
-        bool Mirrored = false;   // its X is the negated X of its texts
+        std::uint32_t Vertex = 0;
+        bool Computed = false;  // an arc's end: no text of its own
+        bool Mirrored = false;  // its X is the negated X of its texts
+        bool Corrected = false; // of an entity the pass rounds
     };
 
     // The opened joint whose gap is the widest so far.
@@ -94,7 +112,7 @@ class JointCheck final : public PassObserver {
     void EndSequence();
     void EndOutline(bool corrected);
     End* NewEnd();
-    void AddEnd(const Point& point);
+    void AddEnd(const Point& point, std::size_t vertex);
     void AddComputedEnd(double x, double y);
     void FinishEntity(bool removed);
     // Whether the entity being told is one the pass rounds.
@@ -110,10 +128,18 @@ class JointCheck final : public PassObserver {
     std::string Arena_; // the texts of the ends: each a length byte, then the text
     std::uint64_t ZeroLength_ = 0;
     std::vector<std::array<double, 2>> OpenedAt_;
+    // The ends met in the input, as pairs of places in Ends_ once sorted,
+    // gathered for EndsToKeep.
+    std::vector<std::array<std::uint32_t, 2>> Joined_;
+    std::vector<EndKey> Keep_;
+    std::size_t KeepAt_ = 0; // the first of Keep_ not behind the entity told
+    EndKey LastKept_;        // the end whose values were kept last
+    std::uint64_t KeptEnds_ = 0;
 
     // The entity being told.
     Kind Kind_ = Kind::Other;
     std::uint32_t Entity_ = 0;
+    std::uint32_t Owner_ = 0; // the entity whose ends are being told: an R12 polyline's
     std::uint32_t Space_ = 0;
     std::uint32_t Blocks_ = 0;
     int Flags_ = 0;

@@ -95,16 +95,18 @@ JointCheck::End* JointCheck::NewEnd() {
         return nullptr;
     }
     End& end = Ends_.emplace_back();
-    end.Entity = Entity_;
+    end.Entity = Owner_;
     end.Space = Space_;
+    end.Corrected = Corrected();
     return &end;
 }
 
-void JointCheck::AddEnd(const Point& point) {
+void JointCheck::AddEnd(const Point& point, std::size_t vertex) {
     if (!point.Numbers()) return;
     End* made = NewEnd();
     if (made == nullptr) return;
     End& end = *made;
+    end.Vertex = static_cast<std::uint32_t>(vertex);
     for (int axis = 0; axis < 2; ++axis) {
         end.In[axis] = point.In[axis];
         end.Out[axis] = point.Out[axis];
@@ -152,6 +154,8 @@ void JointCheck::Finish(FixReport& report) {
     Widest widest;
     std::uint64_t opened = 0;
     OpenedAt_.clear();
+    Joined_.clear();
+    const bool joining = Options_.KeepJoints && Keep_.empty();
     // Ends sorted by X, then Y: the partners of one lie in the runs of
     // equal X within the tolerance after it, each searched by Y.
     for (std::size_t i = 0; i < Ends_.size(); ++i) {
@@ -166,7 +170,10 @@ void JointCheck::Finish(FixReport& report) {
                     ++j;
                 continue;
             }
-            if (b.In[1] >= a.In[1] - Tolerance && a.Entity != b.Entity && !Meet(a.Out, b.Out)) {
+            const bool met = b.In[1] >= a.In[1] - Tolerance && a.Entity != b.Entity;
+            if (met && joining)
+                Joined_.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j)});
+            if (met && !Meet(a.Out, b.Out)) {
                 ++opened;
                 widest.Consider(a, b);
                 // Marked where the end rounding moved was written.
@@ -181,6 +188,7 @@ void JointCheck::Finish(FixReport& report) {
     report.ZeroLengthMade = ZeroLength_;
     report.JointsChecked = !Full_;
     report.LargestGap = widest.A == nullptr ? std::string() : GapText(widest);
+    report.JointsKept = KeptEnds_;
 }
 
 void JointCheck::Widest::Consider(const End& a, const End& b) {

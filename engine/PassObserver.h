@@ -29,6 +29,10 @@ class PassObserver {
     // and the VERTEXes and SEQEND after a removed POLYLINE.
     virtual void EndEntity(bool removed) = 0;
 
+    // Asked before a value the pass would round is written, with the code
+    // of its group: true has it written as read instead.
+    virtual bool KeepsValue(int /*code*/) { return false; }
+
     // Needs to be told nothing more: the pass may go on without telling it.
     virtual bool Satisfied() const { return false; }
 

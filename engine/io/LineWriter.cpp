@@ -17,6 +17,12 @@ void LineWriter::OpenStandardOutput() {
     StartBuffer(0);
 }
 
+void LineWriter::OpenNowhere() {
+    Failed_ = false;
+    Nowhere_ = true;
+    StartBuffer(0);
+}
+
 void LineWriter::StartBuffer(int buffer) {
     Current_ = buffer;
     Buffers_[buffer].resize(BufferSize);
@@ -44,6 +50,10 @@ bool LineWriter::CollectWrite() {
 bool LineWriter::Flush() {
     char* data = Buffers_[Current_].data();
     std::size_t size = static_cast<std::size_t>(Room_.Cur - data);
+    if (Nowhere_) {
+        Room_.Cur = data;
+        return true;
+    }
     if (!CollectWrite()) return false;
     if (size == 0) return true;
     Behind_.Post([this, data, size] { PostedOk_ = Output_.File().WriteAll(data, size); });
@@ -60,7 +70,7 @@ bool LineWriter::WriteLineSlow(std::string_view line) {
 // Through the buffers piece by piece, so that everything reaches the file
 // in the order it was written.
 bool LineWriter::WriteBytesSlow(const char* data, std::size_t size) {
-    if (Failed_ || !Output_.File().IsOpen()) return false;
+    if (Failed_ || !IsOpen()) return false;
     while (size > 0) {
         if (Room_.Cur == Room_.Limit && !Flush()) return false;
         std::size_t n = std::min(size, static_cast<std::size_t>(Room_.Limit - Room_.Cur));

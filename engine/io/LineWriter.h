@@ -54,6 +54,9 @@ class LineWriter {
     bool Open(const std::string& path, const FileHandle& input);
     bool Open(const std::string& path) { return Open(path, FileHandle()); }
     void OpenStandardOutput();
+    // Takes every write and keeps none of it: for a reading that only
+    // looks.
+    void OpenNowhere();
 
     // Writes the line and CR LF; false once any write has failed.
     bool WriteLine(std::string_view line) {
@@ -99,7 +102,7 @@ class LineWriter {
     // buffer is too small, or a write has failed).
     char* Reserve(std::size_t size) {
         if (Room_.Has(size)) return Room_.Cur;
-        if (Failed_ || !Output_.File().IsOpen() || size > BufferSize || !Flush()) return nullptr;
+        if (Failed_ || !IsOpen() || size > BufferSize || !Flush()) return nullptr;
         return Room_.Cur;
     }
     void Commit(std::size_t size) { Room_.Cur += size; }
@@ -120,6 +123,7 @@ class LineWriter {
     bool Failed() const { return Failed_; }
 
   private:
+    bool IsOpen() { return Nowhere_ || Output_.File().IsOpen(); }
     bool WriteLineSlow(std::string_view line);
     bool WriteBytesSlow(const char* data, std::size_t size);
     bool Flush();
@@ -135,6 +139,7 @@ class LineWriter {
     bool PostedOk_ = true;     // how that write went, once Behind_ is done
     Worker Behind_;
     bool Failed_ = false;
+    bool Nowhere_ = false;
 };
 
 } // namespace tarvilo

@@ -24,9 +24,28 @@ template <class Walk> bool CopyEntity(GroupCursor<Walk>& cursor) {
     return cursor.WriteHead() && cursor.CopyToEnd();
 }
 
+// A LINE held whole, dropped when its ends round to one point.
+template <class Walk> bool DropLineOfZeroLength(GroupCursor<Walk>& cursor, int places) {
+    cursor.RoundOnSpill(LineCodes, places);
+    switch (cursor.HoldEntity()) {
+    case Held::Copied:
+        return true;
+    case Held::Stopped:
+        return false;
+    default:
+        break;
+    }
+    if (!cursor.HeldLineShrinks(places)) return cursor.WriteHeadRounding(LineCodes, places);
+    ++cursor.Report().ZeroLengthDropped;
+    cursor.Context().Removed = true;
+    return cursor.DropEntity();
+}
+
 // LINE: rounds the values of codes 10, 20, 30, 11, 21 and 31 to LinePlaces.
 template <class Walk> bool FixLineEntity(GroupCursor<Walk>& cursor) {
-    return cursor.WriteHead() && cursor.CopyRoundingToEnd(LineCodes, cursor.Options().LinePlaces);
+    const int places = cursor.Options().LinePlaces;
+    if (cursor.Options().DropZeroLength) return DropLineOfZeroLength(cursor, places);
+    return cursor.WriteHead() && cursor.CopyRoundingToEnd(LineCodes, places);
 }
 
 // X, Y, Z of a POLYLINE's own point and of each VERTEX.
@@ -64,6 +83,29 @@ template <class Walk> Held HoldVertices(GroupCursor<Walk>& cursor, bool& through
         if (throughEnd) break;
     }
     return held;
+}
+
+// A polyline kept, held whole to leave out the vertices rounding doubles;
+// an R12 one with its VERTEXes and SEQEND. What is held of an LWPOLYLINE
+// so far, through its flag, stays as read, as it does without the drops.
+template <class Walk>
+bool KeepDroppingPoints(GroupCursor<Walk>& cursor, CodeSet codes, int places, bool r12,
+                        bool closed) {
+    EntityContext& context = cursor.Context();
+    if (!r12) cursor.KeepHeldAsRead();
+    cursor.RoundOnSpill(codes, places);
+    context.Vertices = EntityContext::Sequence::None;
+    bool throughEnd = false;
+    switch (r12 ? HoldVertices(cursor, throughEnd) : cursor.HoldEntity()) {
+    case Held::Copied:
+        if (r12 && !throughEnd) context.Vertices = EntityContext::Sequence::Kept;
+        return true;
+    case Held::Stopped:
+        return false;
+    default:
+        break;
+    }
+    return cursor.WriteHeadDroppingPoints(codes, places, r12, closed);
 }
 
 // A closed polyline that DeleteClosed asks to remove: removed, its shape
@@ -109,6 +151,8 @@ bool RemoveClosed(GroupCursor<Walk>& cursor, CodeSet codes, int places, bool r12
         return cursor.DropEntity();
     }
     ++report.ClosedKept;
+    if (context.Options.DropZeroLength)
+        return cursor.WriteHeadDroppingPoints(codes, places, r12, true);
     return cursor.WriteHeadRounding(codes, places);
 }
 
@@ -122,9 +166,14 @@ template <class Walk> bool FixPolylineEntity(GroupCursor<Walk>& cursor) {
     case Held::Value:
         if (Walk::Reading::IsClosedFlag(flag) && cursor.Options().DeleteClosed)
             return RemoveClosed(cursor, PolylineCodes, places, false);
+        if (cursor.Options().DropZeroLength)
+            return KeepDroppingPoints(cursor, PolylineCodes, places, false,
+                                      Walk::Reading::IsClosedFlag(flag));
         return cursor.WriteHead() && cursor.CopyRoundingToEnd(PolylineCodes, places);
     case Held::AtEnd:
         ++cursor.Report().PolylinesWithoutFlag;
+        if (cursor.Options().DropZeroLength)
+            return cursor.WriteHeadDroppingPoints(PolylineCodes, places, false, false);
         return cursor.WriteHeadRounding(PolylineCodes, places);
     case Held::Copied:
         return true;
@@ -148,6 +197,8 @@ template <class Walk> bool FixR12PolylineEntity(GroupCursor<Walk>& cursor) {
             context.Vertices = EntityContext::Sequence::None;
             return RemoveClosed(cursor, R12Codes, places, true);
         }
+        if (context.Options.DropZeroLength && !IsMeshPolyline(flag))
+            return KeepDroppingPoints(cursor, R12Codes, places, true, IsClosedOutline(flag));
         return cursor.WriteHeadRounding(R12Codes, places) &&
                cursor.CopyRoundingToEnd(R12Codes, places);
     case Held::AtEnd:

@@ -58,7 +58,17 @@ template <class Walk> bool GroupCursor<Walk>::CopyRoundingToEnd(CodeSet codes, i
 }
 
 template <class Walk>
-bool GroupCursor<Walk>::WriteHeadRounding(CodeSet codes, int places, HeldEnd* end) {
+bool GroupCursor<Walk>::WriteHeadDroppingPoints(CodeSet codes, int places, bool r12, bool closed) {
+    Materialize();
+    const HeldEdits edits =
+        PlanZeroLengthDrops<Reading>(C_.PendingHead, TypeEnd_, RoundFrom_, places, r12, closed);
+    C_.Report.ZeroLengthDropped += edits.Dropped;
+    return WriteHeadRounding(codes, places, nullptr, &edits);
+}
+
+template <class Walk>
+bool GroupCursor<Walk>::WriteHeadRounding(CodeSet codes, int places, HeldEnd* end,
+                                          const HeldEdits* edits) {
     Materialize();
     const std::string_view all = C_.PendingHead;
     if (!C_.Writer.WriteBytes(all.data(), TypeEnd_)) return false;
@@ -68,11 +78,19 @@ bool GroupCursor<Walk>::WriteHeadRounding(CodeSet codes, int places, HeldEnd* en
     int valueOf = NotACode; // the code whose value the next line is, to be rounded
     bool typeNext = false;  // the next line is an entity's type
     bool rounding = true;   // a SEQEND held after vertices has no point of its own
+    std::size_t skip = 0;   // the next of edits->Skip
     while (!held.empty()) {
         const std::size_t at = all.size() - held.size();
-        const std::string_view line = TakeHeldLine(held);
+        if (edits != nullptr && skip < edits->Skip.size() && at >= edits->Skip[skip].first) {
+            held.remove_prefix(edits->Skip[skip].second - at);
+            ++skip;
+            continue;
+        }
+        std::string_view line = TakeHeldLine(held);
         // Lines an observer was told as they were held are not told again.
         const bool tell = at >= Watch_.Told();
+        // The vertex count: no code a rule rounds.
+        if (edits != nullptr && at == edits->ReplaceAt) line = edits->Replacement;
         if (valueOf != NotACode) {
             valueOf = NotACode;
             clock.CodeOfValue(line);

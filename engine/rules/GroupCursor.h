@@ -9,6 +9,7 @@
 #include "engine/rules/FastBody.h"
 #include "engine/rules/ValueRounding.h"
 #include "engine/rules/Watch.h"
+#include "engine/rules/ZeroLength.h"
 
 #include <optional>
 #include <string>
@@ -94,8 +95,18 @@ template <class Walk> class GroupCursor {
         bool InSequenceEnd = false; // inside a SEQEND, whose values stay as read
     };
     // Writes the lines held, the value after each code `codes` holds
-    // rounded to `places`, except in a SEQEND held after vertices.
-    bool WriteHeadRounding(CodeSet codes, int places, HeldEnd* end = nullptr);
+    // rounded to `places`, except in a SEQEND held after vertices; with
+    // `edits`, leaving out and replacing the lines they say.
+    bool WriteHeadRounding(CodeSet codes, int places, HeldEnd* end = nullptr,
+                           const HeldEdits* edits = nullptr);
+    // WriteHeadRounding, leaving out the vertices rounding doubles (see
+    // PlanZeroLengthDrops), counted into the report.
+    bool WriteHeadDroppingPoints(CodeSet codes, int places, bool r12, bool closed);
+    // Whether the LINE held whole has its two ends rounded to one point.
+    bool HeldLineShrinks(int places) {
+        Materialize();
+        return LineShrinksToPoint<Reading>(C_.PendingHead, TypeEnd_, places);
+    }
     // The rest of the entity as it stands.
     bool CopyToEnd() {
         if constexpr (!Reading::Pairs) {

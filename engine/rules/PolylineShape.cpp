@@ -156,15 +156,30 @@ bool ReadShapeNumber(std::string_view text, bool padded, double& number) {
     return padded ? ReadPaddedNumber(text, number) : ReadNumber(text, number);
 }
 
-bool IsClosedOutline(std::string_view flags) {
+namespace {
+
+// -1 for flags that are no whole number.
+int FlagsValue(std::string_view flags) {
     const std::string_view digits = TrimBlanks(flags);
-    if (digits.empty() || digits.size() > 6) return false;
+    if (digits.empty() || digits.size() > 6) return -1;
     int value = 0;
     for (char c : digits) {
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9') return -1;
         value = value * 10 + (c - '0');
     }
-    return (value & dxf::ClosedBit) != 0 && (value & dxf::MeshBits) == 0;
+    return value;
+}
+
+} // namespace
+
+bool IsClosedOutline(std::string_view flags) {
+    const int value = FlagsValue(flags);
+    return value >= 0 && (value & dxf::ClosedBit) != 0 && (value & dxf::MeshBits) == 0;
+}
+
+bool IsMeshPolyline(std::string_view flags) {
+    const int value = FlagsValue(flags);
+    return value >= 0 && (value & dxf::MeshBits) != 0;
 }
 
 void PolylineShape::Take(int code, std::string_view value, bool padded) {

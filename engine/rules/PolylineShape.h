@@ -76,5 +76,7 @@ bool ReadShapeNumber(std::string_view text, bool padded, double& number);
 // Whether a POLYLINE's flags (code 70, a whole number among blanks) close
 // its outline: the closed bit set, and no mesh bit. Either reading.
 bool IsClosedOutline(std::string_view flags);
+// Whether they make it a mesh, whose vertices are no outline.
+bool IsMeshPolyline(std::string_view flags);
 
 } // namespace tarvilo

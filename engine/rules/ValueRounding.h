@@ -19,6 +19,10 @@ bool WriteRounded(EntityContext& context, std::string_view value, int places, bo
         context.Stop = FixOutcome::ValueTooLong;
         return false;
     }
+    if (watch.Keeps()) {
+        watch.Rounded(value, value);
+        return context.Writer.WriteLine(value);
+    }
     char* room = context.Writer.Reserve(value.size() + ShortTextLength + 2);
     if (room != nullptr) {
         RoundingEffect effect;

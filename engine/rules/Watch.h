@@ -15,6 +15,7 @@ struct Unwatched {
     void Line(std::string_view, int) {}
     void Rounded(std::string_view, std::string_view) {}
     void Head(const EntityContext&) {}
+    static constexpr bool Keeps() { return false; }
     std::size_t Told() const { return 0; }
 };
 
@@ -45,6 +46,8 @@ template <class Reading> class Watched {
         Observer_.Group(Pending_, read, written);
         Pending_ = NotACode;
     }
+    // Whether the value about to be written is to stay as read.
+    bool Keeps() const { return Pending_ != NotACode && Observer_.KeepsValue(Pending_); }
     // The held lines after the type are written, dropped or spilled without
     // passing a copy loop: told once, when it is decided what becomes of
     // them, or held on.
