@@ -273,11 +273,20 @@ void AppendJointRings(Stream& stream, const Geometry& geometry, const RingSize& 
     out += "</g>\n";
 }
 
-std::string OpenedLegend(const Geometry& geometry, const FixReport& report) {
+// With what the options did to keep joints closed and to drop segments that
+// rounding made points, when they were asked for.
+std::string OpenedLegend(const Geometry& geometry, const FixReport& report,
+                         const FixOptions& options) {
     std::string text = CountOf(report.JointsOpened, "joint", "joints") + " opened by rounding";
     const std::size_t drawn = geometry.OpenedJoints().size();
     if (drawn != report.JointsOpened)
         text += " (" + std::to_string(drawn) + " ringed: those inside block definitions are not)";
+    if (options.KeepJoints)
+        text += "; " + CountOf(report.JointsKept, "end", "ends") + " kept as read, joints closed";
+    if (options.DropZeroLength)
+        text += "; " + CountOf(report.ZeroLengthDropped, "zero-length segment",
+                               "zero-length segments") +
+                " dropped";
     return text;
 }
 
@@ -416,7 +425,7 @@ void AppendCaption(Caption& caption, std::string& out, const Geometry& geometry,
         out += "<path class=\"moved\" d=\"M" + Exact(x + 7) + ' ' + Exact(y) +
                "a5 5 0 1 0 10 0a5 5 0 1 0-10 0\"/>\n";
     });
-    caption.Legend(OpenedLegend(geometry, report), [&out](double x, double y) {
+    caption.Legend(OpenedLegend(geometry, report, options), [&out](double x, double y) {
         out += "<path class=\"opened\" d=\"M" + Exact(x + 5) + ' ' + Exact(y) +
                "a7 7 0 1 0 14 0a7 7 0 1 0-14 0\"/>\n";
     });

@@ -148,6 +148,17 @@ TEST(PreviewTest, OpenedJointsAreRingedWhereTheCorrectedEndWasWritten) {
         const Picture none = Draw(input, FixOptions{.FixPolylines = false});
         EXPECT_EQ(none.Pass.Report.JointsOpened, 0u);
         EXPECT_EQ(none.Read.JointRings, 0u);
+        // The ends at the arc kept as read: nothing to ring, and the caption
+        // counts them; the segment rounding shrank is dropped and counted.
+        FixOptions keeping = lines;
+        keeping.KeepJoints = keeping.DropZeroLength = true;
+        const Picture kept = Draw(input, keeping);
+        EXPECT_EQ(kept.Pass.Report.JointsOpened, 0u);
+        EXPECT_EQ(kept.Read.JointRings, 0u);
+        EXPECT_NE(kept.Read.Caption.find("0 joints opened by rounding; 2 ends kept as read, joints "
+                                         "closed; 0 zero-length segments dropped\n"),
+                  std::string::npos)
+            << kept.Read.Caption;
     }
 }
 
