@@ -245,8 +245,8 @@ bool RightJustified(std::string_view line) {
 bool ReadFromStartAsPairs(const std::vector<std::string_view>& lines) {
     bool otherForm = false;
     bool sawSection = false;
-    bool opened = false;    // the pair before was (0, SECTION)
-    int entityStarts = -1;  // code 0 lines since (2, ENTITIES); -1 before it
+    bool opened = false;   // the pair before was (0, SECTION)
+    int entityStarts = -1; // code 0 lines since (2, ENTITIES); -1 before it
     for (std::size_t k = 0; k < lines.size(); k += 2) {
         const int code = IntegerCode(lines[k]);
         if (code == NoInteger) break;
@@ -587,7 +587,8 @@ class PassModel {
             }
             Write(head[k]);
             if (type) sequenceEnd = head[k] == "SEQEND";
-            const int code = Pairs_ ? (atCode ? IntegerCode(head[k]) : NoInteger) : LineCode(head[k]);
+            const int code =
+                Pairs_ ? (atCode ? IntegerCode(head[k]) : NoInteger) : LineCode(head[k]);
             atCode = !atCode;
             type = code == 0;
             round = k >= from && Has(codes, code) && !sequenceEnd;
@@ -600,7 +601,8 @@ class PassModel {
     // stays: what follows keeps exactly one before it.
     bool Drop(const Head& head, bool atEnd, std::size_t typeEnd = 0, Head* dropped = nullptr) {
         if (IsEnd(head.front())) Write(head.front());
-        if (dropped != nullptr) dropped->assign(head.begin() + static_cast<std::ptrdiff_t>(typeEnd), head.end());
+        if (dropped != nullptr)
+            dropped->assign(head.begin() + static_cast<std::ptrdiff_t>(typeEnd), head.end());
         if (atEnd) return true;
         std::string_view line;
         if (!Pairs_) {
@@ -776,8 +778,8 @@ class PassModel {
     enum class Vertices { None, Kept, Dropped };
     Vertices Vertices_ = Vertices::None;
     tarvilo::PolylineShape Shape_; // of the POLYLINE whose VERTEXes are dropped
-    bool InBlocks_ = false; // walking the BLOCKS section
-    bool InBlock_ = false;  // between a BLOCK and its ENDBLK
+    bool InBlocks_ = false;        // walking the BLOCKS section
+    bool InBlock_ = false;         // between a BLOCK and its ENDBLK
 };
 
 std::string JoinCrLf(const std::vector<std::string_view>& lines, std::size_t count) {
@@ -800,8 +802,49 @@ bool IsRoundingCode(std::string_view line) {
 bool RoundsAnything(const FixOptions& o) {
     auto effective = [](int places) { return places >= 1 && places <= 3; };
     return (o.FixPolylines && effective(o.PolylinePlaces)) ||
-           (o.FixLines && effective(o.LinePlaces)) ||
-           (o.FixR12Polylines && effective(o.R12Places));
+           (o.FixLines && effective(o.LinePlaces)) || (o.FixR12Polylines && effective(o.R12Places));
+}
+
+// Dropping what rounding makes a point holds whole entities: the block-wise
+// walk, the one that takes lines one by one and one watched by the joint
+// check must still write the same. Keeping joints reads the drawing twice and changes values
+// only: it ends as the pass without it and writes as many lines.
+void CheckDropsAndKeeps(const ScratchFiles& files, FixOptions options) {
+    options.DropZeroLength = true;
+    auto run = [&](const FixOptions& o, bool plain, FixOutcome& outcome, bool& converted) {
+        converted = true;
+        return WrittenThrough(files.PlainOut, [&](const std::string& out) {
+            tarvilo::FixReport report;
+            try {
+                outcome = plain ? tarvilo::RunPlainCorrectionPass(files.In, out, o, report)
+                                : tarvilo::RunCorrectionPass(files.In, out, o, report);
+            } catch (const tarvilo::EConvertError&) {
+                converted = false;
+            }
+        });
+    };
+    FixOutcome outcome{}, other{};
+    bool converted = true, otherConverted = true;
+    const std::string written = run(options, false, outcome, converted);
+    const bool readToEnd = converted && tarvilo::InputReadToEnd(outcome);
+    auto same = [&](const std::string& text, const char* what) {
+        if (otherConverted != converted || (converted && other != outcome) ||
+            (readToEnd && text != written))
+            Fail(what);
+    };
+    same(run(options, true, other, otherConverted),
+         "dropping zero-length segments, the block-wise pass differs from the plain one");
+    FixOptions checking = options;
+    checking.CheckJoints = true;
+    const std::string checked = run(checking, false, other, otherConverted);
+    same(checked, "dropping zero-length segments, a pass checking joints differs");
+    checking.KeepJoints = true;
+    const std::string kept = run(checking, false, other, otherConverted);
+    if (otherConverted != converted || (converted && other != outcome))
+        Fail("a pass keeping joints ends otherwise");
+    if (readToEnd && std::count(kept.begin(), kept.end(), '\n') !=
+                         std::count(checked.begin(), checked.end(), '\n'))
+        Fail("a pass keeping joints writes other lines");
 }
 
 } // namespace
@@ -823,6 +866,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The block-wise walk from the first entity on; the joint check, which
     // watches the start of a drawing, is compared with it below.
     options.CheckJoints = false;
+    const bool dropsAndKeeps = (data[0] & 8) != 0;
     data += 4;
     size -= 4;
 
@@ -909,6 +953,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (checkedConverted != converted || (converted && checkedOutcome != outcome))
         Fail("a pass checking joints ends otherwise than one that does not");
     if (readToEnd && checkedOutput != output) Fail("a pass checking joints writes otherwise");
+    if (dropsAndKeeps) CheckDropsAndKeeps(files, options);
 
     // A byte-order mark at the start is set aside before anything is read
     // and copied as it was; the rules see the drawing after it.
