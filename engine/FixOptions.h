@@ -25,7 +25,8 @@ struct FixOptions {
     bool CheckJoints = true;
     // Write the ends of corrected entities that meet an entity the pass
     // does not round as they were read, so those joints stay closed. The
-    // drawing is read twice for it: a pass from standard input cannot.
+    // drawing is read twice for it: a pass from standard input cannot, and
+    // the joint check finds the ends, so CheckJoints must be set too.
     bool KeepJoints = false;
     // Drop a LINE whose ends round to one point, and a polyline vertex that
     // rounds onto its neighbour.
