@@ -1,8 +1,10 @@
 // The command line of tarvilo-cli, read into what one run is asked to do.
 #pragma once
 
+#include "cli/Messages.h"
 #include "engine/CorrectionPass.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,9 +24,7 @@ struct Command {
     bool Version = false;
 };
 
-// Returns an empty string on success, or the reason the arguments are wrong.
-std::string ParseArguments(const std::vector<std::string>& arguments, Command& command);
-
-extern const char* const Usage;
+// Returns nothing on success, or the reason the arguments are wrong.
+std::optional<Message> ParseArguments(const std::vector<std::string>& arguments, Command& command);
 
 } // namespace cli

@@ -40,36 +40,36 @@ const std::string* Batch::CopyOf(std::size_t i) const {
     return CopyOf_[i] ? &Jobs_[*CopyOf_[i]].Input : nullptr;
 }
 
-std::string Batch::Refusal(std::size_t i) {
+std::optional<Message> Batch::Refusal(std::size_t i) {
     const Job& job = Jobs_[i];
     const Place output = PlaceOf(job.Output);
     // A second input must not overwrite the copy the first one just made.
     if (std::optional<std::size_t> taken = TakenOutputs_.Find(output))
-        return "its output " + job.Output + " is already that of " + Jobs_[*taken].Input;
+        return Message{Msg::RefusedOutputTaken, {job.Output, Jobs_[*taken].Input}};
     const Place preview = PlaceOf(job.Preview);
-    if (std::string refusal = PreviewRefusal(i, preview); !refusal.empty()) return refusal;
+    if (std::optional<Message> refusal = PreviewRefusal(i, preview)) return refusal;
     TakenOutputs_.Add(output, i);
     TakenPreviews_.Add(preview, i);
-    return {};
+    return std::nullopt;
 }
 
 // The picture is written after the copy: it must replace none of the
 // drawings of the run, none of their copies and no other picture.
-std::string Batch::PreviewRefusal(std::size_t i, const Place& preview) const {
-    if (preview.Key.empty()) return {};
+std::optional<Message> Batch::PreviewRefusal(std::size_t i, const Place& preview) const {
+    if (preview.Key.empty()) return std::nullopt;
     const std::string& path = Jobs_[i].Preview;
     if (std::optional<std::size_t> input = Inputs_.Find(preview))
-        return *input == i ? "its preview " + path + " is the drawing itself"
-                           : "its preview " + path + " is the drawing " + Jobs_[*input].Input;
+        return *input == i ? Message{Msg::RefusedPreviewIsInput, {path}}
+                           : Message{Msg::RefusedPreviewIsOtherInput, {path, Jobs_[*input].Input}};
     std::optional<std::size_t> output = Outputs_.Find(preview);
     if (!output) output = TakenOutputs_.Find(preview);
     if (output)
         return *output == i
-                   ? "its preview " + path + " is its corrected copy"
-                   : "its preview " + path + " is the corrected copy of " + Jobs_[*output].Input;
+                   ? Message{Msg::RefusedPreviewIsOutput, {path}}
+                   : Message{Msg::RefusedPreviewIsOtherOutput, {path, Jobs_[*output].Input}};
     if (std::optional<std::size_t> taken = TakenPreviews_.Find(preview))
-        return "its preview " + path + " is already that of " + Jobs_[*taken].Input;
-    return {};
+        return Message{Msg::RefusedPreviewTaken, {path, Jobs_[*taken].Input}};
+    return std::nullopt;
 }
 
 void Batch::Written(std::size_t i) {

@@ -2,6 +2,7 @@
 // a run from writing over what it reads or has just written.
 #pragma once
 
+#include "cli/Messages.h"
 #include "engine/FileHandle.h"
 
 #include <cstddef>
@@ -34,8 +35,8 @@ class Batch {
     const std::string* CopyOf(std::size_t i) const;
 
     // Why job `i` may not run, known before anything is read or written, or
-    // empty; when it may, its output and picture are its own from then on.
-    std::string Refusal(std::size_t i);
+    // nothing; when it may, its output and picture are its own from then on.
+    std::optional<Message> Refusal(std::size_t i);
 
     // After job `i`'s pass: its output exists now, and any other spelling
     // of it is known by the file's identity.
@@ -59,7 +60,7 @@ class Batch {
     };
 
     static Place PlaceOf(const std::string& path);
-    std::string PreviewRefusal(std::size_t i, const Place& preview) const;
+    std::optional<Message> PreviewRefusal(std::size_t i, const Place& preview) const;
 
     std::vector<Job> Jobs_;
     std::vector<std::optional<std::size_t>> CopyOf_;

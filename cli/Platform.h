@@ -1,6 +1,8 @@
 // What tarvilo-cli needs of the system it runs on, beside the engine's files.
 #pragma once
 
+#include "cli/Messages.h"
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -21,6 +23,14 @@ std::vector<std::string> InputsNamedBy(const std::string& argument);
 // Writes UTF-8 text to standard output or error: as characters where it
 // reaches a console, as the bytes themselves into a file or a pipe.
 void Print(std::FILE* stream, std::string_view text);
+
+// The file `name` in `folder`, joined with the system's own separator,
+// unless the folder, as the user typed it, ends in one already.
+std::string InFolder(const std::string& folder, const std::string& name);
+
+// The language the user reads: TARVILO_LANG when it names one, else the
+// system's setting for this user.
+Language UserLanguage();
 
 // Makes an interrupt (Ctrl-C, a terminal closed, a polite kill) remove the
 // unfinished output before the program ends, as it would have ended anyway.

@@ -3,6 +3,7 @@
 #include "engine/FileHandle.h"
 
 #include <csignal>
+#include <cstdlib>
 
 namespace cli {
 
@@ -14,6 +15,11 @@ extern "C" void OnInterrupt(int signal) {
     // sees it was interrupted.
     std::signal(signal, SIG_DFL);
     std::raise(signal);
+}
+
+std::string_view Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
 }
 
 } // namespace
@@ -29,6 +35,17 @@ std::vector<std::string> InputsNamedBy(const std::string& argument) {
 
 void Print(std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+    return folder.ends_with('/') ? folder + name : folder + '/' + name;
+}
+
+// As POSIX orders the locale's variables for messages, without asking the
+// C library, which knows a locale only once it is installed.
+Language UserLanguage() {
+    if (std::optional<Language> forced = ForcedLanguage(Variable("TARVILO_LANG"))) return *forced;
+    return LanguageOfLocale(Variable("LC_ALL"), Variable("LC_MESSAGES"), Variable("LANG"));
 }
 
 void RemoveUnfinishedOutputOnInterrupt() {

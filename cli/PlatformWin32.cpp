@@ -67,6 +67,14 @@ BOOL WINAPI OnControl(DWORD) {
     return FALSE;
 }
 
+// An environment variable as the system holds it, in UTF-16 (the C
+// library's copy is in the ANSI code page); only short values are looked for.
+std::string Variable(const wchar_t* name) {
+    wchar_t value[16];
+    const DWORD length = GetEnvironmentVariableW(name, value, 16);
+    return length > 0 && length < 16 ? Utf8FromWide(value) : std::string();
+}
+
 } // namespace
 
 std::vector<std::string> StartUp(int, char**) {
@@ -125,6 +133,21 @@ void Print(std::FILE* stream, std::string_view text) {
     const std::wstring wide = tarvilo::WideText(text);
     DWORD written = 0;
     WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+    // "C:" is the current folder of drive C, which a backslash would make its root.
+    if (folder.find_last_of("\\/:") == folder.size() - 1) return folder + name;
+    return folder + '\\' + name;
+}
+
+// The language of the user's Windows, not of its locale for numbers and
+// dates: a Russian keyboard and date format on an English Windows is not a
+// Russian reader.
+Language UserLanguage() {
+    if (std::optional<Language> forced = ForcedLanguage(Variable(L"TARVILO_LANG"))) return *forced;
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN ? Language::Russian
+                                                                     : Language::English;
 }
 
 void RemoveUnfinishedOutputOnInterrupt() {

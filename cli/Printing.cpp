@@ -8,7 +8,6 @@ namespace cli {
 
 namespace {
 
-using tarvilo::CountOf;
 using tarvilo::Utf8Length;
 
 void AppendHex(std::string& out, const char* prefix, unsigned value, int digits) {
@@ -97,6 +96,8 @@ std::string JsonLine(const InputResult& result) {
                 (r->LargestGap.empty() ? std::string("null") : JsonString(r->LargestGap)) +
                 ",\"zeroLengthMade\":" + Number(r->ZeroLengthMade) +
                 ",\"jointsChecked\":" + (r->JointsChecked ? "true" : "false") +
+                ",\"jointsKept\":" + Number(r->JointsKept) +
+                ",\"zeroLengthDropped\":" + Number(r->ZeroLengthDropped) +
                 ",\"units\":" + JsonString(tarvilo::UnitsName(r->Units)) + ",\"unitsCode\":" +
                 (r->Units < 0 ? std::string("null") : std::to_string(r->Units)) +
                 ",\"reading\":" + (r->ReadAsPairs ? "\"pairs\"" : "\"lines\"");
@@ -115,13 +116,78 @@ std::string JsonLine(const InputResult& result) {
     return line + "}";
 }
 
-std::string PreviewText(const PreviewResult& preview) {
-    const tarvilo::preview::Geometry::Counts& c = preview.Counts;
-    std::string text = "preview " + preview.Path + ": " + Number(c.Kept) + " kept, " +
-                       Number(c.Removed) + " removed, " + CountOf(c.Moved, "vertex", "vertices") +
-                       " moved";
-    if (!c.Complete) text += "; only the first part is drawn";
+std::string SummaryText(const tarvilo::FixReport& r, Language language) {
+    auto say = [language](Msg id, std::initializer_list<std::string_view> arguments = {}) {
+        return Say(language, id, arguments);
+    };
+    std::string text = r.ValuesRounded == 0
+                           ? say(Msg::NoValuesRounded)
+                           : say(Msg::ValuesRounded,
+                                 {Number(r.ValuesRounded), Decimal(language, r.LargestChange)});
+    if (r.ValuesExact != 0) text += ", " + say(Msg::ValuesExact, {Number(r.ValuesExact)});
+    text += ", " + say(Msg::ClosedRemoved, {Number(r.ClosedRemoved)});
+    if (r.PolylinesWithoutFlag != 0)
+        text += ", " + say(Msg::PolylinesWithoutFlag, {Number(r.PolylinesWithoutFlag)});
+    if (r.ClosedKept != 0) text += ", " + say(Msg::ClosedKept, {Number(r.ClosedKept)});
+    text +=
+        "; " + say(Msg::Entities, {Number(r.Polylines), Number(r.Lines), Number(r.OtherEntities)});
+    if (r.R12Polylines != 0)
+        text += ", " + say(Msg::EntitiesR12Polylines, {Number(r.R12Polylines)});
+    if (r.BlockEntities != 0) text += ", " + say(Msg::EntitiesInBlocks, {Number(r.BlockEntities)});
+    if (r.JointsKept != 0) text += ", " + say(Msg::EndsKept, {Number(r.JointsKept)});
+    if (r.ZeroLengthDropped != 0)
+        text += ", " + say(Msg::ZeroLengthDropped, {Number(r.ZeroLengthDropped)});
+    if (r.ReadAsPairs) text += "; " + say(Msg::ReadAsPairs);
+    if (!r.JointsChecked) text += "; " + say(Msg::JointsCheckedInPart);
     return text;
+}
+
+std::string UnitsWarning(const tarvilo::FixReport& r, Language language) {
+    if (!tarvilo::UnitsAreNotMillimetres(r)) return {};
+    const std::string units = language == Language::Russian ? tarvilo::UnitsNameRussian(r.Units)
+                                                            : tarvilo::UnitsName(r.Units);
+    return Say(language, Msg::UnitsNotMillimetres, {units, std::to_string(r.Units)});
+}
+
+std::string ShapeWarning(const tarvilo::FixReport& r, Language language) {
+    if (r.ClosedRemovedOther == 0) return {};
+    if (r.ClosedRemoved == 1) return Say(language, Msg::ShapeTheOne);
+    if (r.ClosedRemovedOther == 1) return Say(language, Msg::ShapeOneOf, {Number(r.ClosedRemoved)});
+    return Say(language, Msg::ShapeSomeOf, {Number(r.ClosedRemovedOther), Number(r.ClosedRemoved)});
+}
+
+std::string JointWarning(const tarvilo::FixReport& r, Language language) {
+    if (r.JointsOpened == 0 && r.ZeroLengthMade == 0) return {};
+    std::string text;
+    if (r.JointsOpened != 0)
+        text = Say(language, Msg::JointsOpened,
+                   {Number(r.JointsOpened), Decimal(language, r.LargestGap)});
+    if (r.ZeroLengthMade != 0)
+        text += text.empty()
+                    ? Say(language, Msg::ZeroLengthMade, {Number(r.ZeroLengthMade)})
+                    : " " + Say(language, Msg::AndZeroLengthMade, {Number(r.ZeroLengthMade)});
+    text = Say(language, Msg::CuttingMayStop, {text});
+    if (!r.JointsChecked) text += " " + Say(language, Msg::CheckedStartOnly);
+    return text;
+}
+
+std::string PreviewText(const PreviewResult& preview, Language language) {
+    const tarvilo::preview::Geometry::Counts& c = preview.Counts;
+    std::string text = Say(language, Msg::PreviewLine,
+                           {preview.Path, Number(c.Kept), Number(c.Removed),
+                            Say(language, Msg::VerticesMoved, {Number(c.Moved)})});
+    if (!c.Complete) text += "; " + Say(language, Msg::PreviewFirstPartOnly);
+    return text;
+}
+
+std::string PreviewErrorText(const PreviewResult& preview, Language language) {
+    // The picture's writer says why in English words, which the JSON report
+    // carries as they are; its two reasons are told here in the user's language.
+    if (preview.Error == "cannot create " + preview.Path)
+        return Say(language, Msg::PreviewCannotCreate, {preview.Path});
+    if (preview.Error == "cannot write " + preview.Path)
+        return Say(language, Msg::PreviewCannotWrite, {preview.Path});
+    return Say(language, Msg::PreviewNotWritten, {preview.Error});
 }
 
 } // namespace cli

@@ -1,6 +1,7 @@
 // How tarvilo-cli shows names, values and reports.
 #pragma once
 
+#include "cli/Messages.h"
 #include "engine/ChangeReport.h"
 #include "preview/Geometry.h"
 
@@ -24,14 +25,28 @@ struct PreviewResult {
 struct InputResult {
     std::string Input;
     std::string Output;
-    std::string_view Outcome;                   // an outcome's name, "ConversionError" or "Refused"
-    std::string Status;                         // the status or error text
+    std::string_view Outcome; // an outcome's name, "ConversionError" or "Refused"
+    std::string Status;       // the status or error text, in English where it is the CLI's own
+    std::string Told;         // the same as its line tells it, in the user's language
     const tarvilo::FixReport* Report = nullptr; // null when nothing was read
     const PreviewResult* Preview = nullptr;     // null without --preview or a report
 };
 
+// What the pass changed, in one line: "4 values rounded (largest change
+// 0.0034), 5 already exact, 1 closed polyline removed; entities: ...".
+std::string SummaryText(const tarvilo::FixReport& report, Language language);
+
+// The warnings about a pass, without "warning: ", each empty when it does
+// not apply: units that are not millimetres, closed polylines removed that
+// are no circles, joints opened and segments of zero length made.
+std::string UnitsWarning(const tarvilo::FixReport& report, Language language);
+std::string ShapeWarning(const tarvilo::FixReport& report, Language language);
+std::string JointWarning(const tarvilo::FixReport& report, Language language);
+
 // "preview PATH: 3 kept, 1 removed, 2 vertices moved", for the summary lines.
-std::string PreviewText(const PreviewResult& preview);
+std::string PreviewText(const PreviewResult& preview, Language language);
+// Why the picture was not written: "preview not written: cannot write PATH".
+std::string PreviewErrorText(const PreviewResult& preview, Language language);
 
 // One JSON object on one line, without the line end.
 std::string JsonLine(const InputResult& result);

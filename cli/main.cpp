@@ -21,9 +21,12 @@ constexpr int ExitCompleted = 0;
 constexpr int ExitSomeFailed = 1;
 constexpr int ExitUsage = 2;
 
-int UsageError(const std::string& reason) {
-    cli::Print(stderr, "tarvilo-cli: " + cli::Printable(reason) +
-                           "\nTry 'tarvilo-cli --help' for more information.\n");
+using cli::Language;
+using cli::Msg;
+
+int UsageError(const cli::Message& reason, Language language) {
+    cli::Print(stderr, "tarvilo-cli: " + cli::Printable(reason.In(language)) + "\n" +
+                           cli::Say(language, Msg::UsageHint) + "\n");
     return ExitUsage;
 }
 
@@ -39,7 +42,7 @@ std::filesystem::path FilesystemPath(const std::string& name) {
 
 class Run {
   public:
-    explicit Run(const cli::Command& command) : Command_(command) {}
+    Run(const cli::Command& command, Language language) : Command_(command), Language_(language) {}
 
     // Runs one input; true when its copy is complete, or when it is left out
     // as the copy another input of the run makes.
@@ -51,6 +54,7 @@ class Run {
     void Tell(const cli::InputResult& result, bool completed, bool toStandardOutput);
 
     const cli::Command& Command_;
+    const Language Language_;
 };
 
 // Where each input's copy and picture go. `previewFolder`: --preview names a
@@ -68,8 +72,7 @@ std::vector<cli::Job> JobsOf(const cli::Command& command, bool previewFolder) {
                                                  : tarvilo::MakeOutputFileName(input);
             name.erase(0, tarvilo::FileNameStart(name));
             name.replace(name.size() - 4, 4, ".svg"); // the copy's name ends in "_fix.dxf"
-            const std::string& folder = command.Preview;
-            job.Preview = folder + (folder.back() == '/' ? "" : "/") + name;
+            job.Preview = cli::InFolder(command.Preview, name);
         }
         jobs.push_back(std::move(job));
     }
@@ -91,17 +94,23 @@ bool Run::CorrectOne(cli::Batch& batch, std::size_t job) {
     // Nothing else may be printed where the drawing goes.
     const bool toStandardOutput = standardOutput || tarvilo::NamesStandardOutput(paths.Output);
 
-    cli::InputResult result{paths.Input, paths.Output, {}, {}, nullptr, nullptr};
+    cli::InputResult result{paths.Input, paths.Output, {}, {}, {}, nullptr, nullptr};
     cli::PreviewResult preview{paths.Preview, {}, {}};
+    // The report for scripts has the CLI's own words in English, whatever
+    // the language of the lines.
+    auto note = [&result, this](const cli::Message& message) {
+        result.Status = message.In(Language::English);
+        result.Told = message.In(Language_);
+    };
     if (const std::string* original = batch.CopyOf(job)) {
         result.Outcome = "Skipped";
-        result.Status = "skipped: it is the corrected copy of " + *original;
+        note({Msg::Skipped, {*original}});
         Tell(result, true, toStandardOutput);
         return true;
     }
-    if (std::string refusal = batch.Refusal(job); !refusal.empty()) {
+    if (std::optional<cli::Message> refusal = batch.Refusal(job)) {
         result.Outcome = "Refused";
-        result.Status = "not corrected: " + refusal;
+        note(*refusal);
         Tell(result, false, toStandardOutput);
         return false;
     }
@@ -121,7 +130,7 @@ bool Run::CorrectOne(cli::Batch& batch, std::size_t job) {
         batch.Written(job);
         completed = outcome == tarvilo::FixOutcome::Completed;
         result.Outcome = tarvilo::OutcomeName(outcome);
-        result.Status = tarvilo::StatusText(outcome, report);
+        result.Status = result.Told = tarvilo::StatusText(outcome, report);
         // A report tells what the pass found: only a pass that read its
         // input to the end has it.
         if (tarvilo::InputReadToEnd(outcome)) result.Report = &report;
@@ -133,12 +142,15 @@ bool Run::CorrectOne(cli::Batch& batch, std::size_t job) {
         }
     } catch (const tarvilo::Exception& error) {
         result.Outcome = "ConversionError";
-        // Ends as the window's error box ends the same message.
-        result.Status = tarvilo::WithFullStop(error.Message);
+        // Ends as the window's error box ends the same message, which is
+        // the engine's, as the status texts are.
+        result.Status = result.Told = tarvilo::WithFullStop(error.Message);
     } catch (const std::exception& error) {
         // Out of memory or the like: this input fails, the others go on.
         result.Outcome = "InternalError";
-        result.Status = tarvilo::WithFullStop(std::string("internal error: ") + error.what());
+        note({Msg::InternalError, {error.what()}});
+        result.Status = tarvilo::WithFullStop(result.Status);
+        result.Told = tarvilo::WithFullStop(result.Told);
     }
     Tell(result, completed, toStandardOutput);
     return completed;
@@ -150,31 +162,29 @@ void Run::Tell(const cli::InputResult& result, bool completed, bool toStandardOu
     if (Command_.Json) {
         cli::Print(toStandardOutput ? stderr : stdout, cli::JsonLine(result) + "\n");
     } else {
-        PrintLine(lines, result.Input, result.Status);
+        PrintLine(lines, result.Input, result.Told);
         if (result.Report != nullptr && !Command_.Quiet)
-            PrintLine(lines, result.Input, tarvilo::SummaryText(*result.Report));
+            PrintLine(lines, result.Input, cli::SummaryText(*result.Report, Language_));
         if (result.Preview != nullptr && result.Preview->Error.empty() && !Command_.Quiet)
-            PrintLine(lines, result.Input, cli::PreviewText(*result.Preview));
+            PrintLine(lines, result.Input, cli::PreviewText(*result.Preview, Language_));
     }
     if (result.Preview != nullptr && !result.Preview->Error.empty())
-        PrintLine(stderr, result.Input, "preview not written: " + result.Preview->Error);
-    if (result.Report != nullptr && tarvilo::UnitsAreNotMillimetres(*result.Report))
-        PrintLine(stderr, result.Input, "warning: " + tarvilo::UnitsWarning(*result.Report));
-    if (result.Report != nullptr && result.Report->ClosedRemovedOther != 0)
-        PrintLine(stderr, result.Input, "warning: " + tarvilo::ShapeWarning(*result.Report));
+        PrintLine(stderr, result.Input, cli::PreviewErrorText(*result.Preview, Language_));
     if (result.Report != nullptr) {
-        if (const std::string joints = tarvilo::JointWarning(*result.Report); !joints.empty())
-            PrintLine(stderr, result.Input, "warning: " + joints);
+        for (auto warning : {cli::UnitsWarning, cli::ShapeWarning, cli::JointWarning})
+            if (const std::string text = warning(*result.Report, Language_); !text.empty())
+                PrintLine(stderr, result.Input, cli::Say(Language_, Msg::Warning, {text}));
     }
     std::fflush(stdout);
 }
 
 int Main(const std::vector<std::string>& arguments) {
+    const Language language = cli::UserLanguage();
     cli::Command command;
-    if (std::string reason = cli::ParseArguments(arguments, command); !reason.empty())
-        return UsageError(reason);
+    if (std::optional<cli::Message> reason = cli::ParseArguments(arguments, command))
+        return UsageError(*reason, language);
     if (command.Help) {
-        cli::Print(stdout, cli::Usage);
+        cli::Print(stdout, cli::Say(language, Msg::Help));
         return ExitCompleted;
     }
     if (command.Version) {
@@ -186,12 +196,11 @@ int Main(const std::vector<std::string>& arguments) {
         std::error_code error;
         previewFolder = std::filesystem::is_directory(FilesystemPath(command.Preview), error);
         if (command.Inputs.size() > 1 && !previewFolder)
-            return UsageError("--preview with several inputs needs a folder; '" + command.Preview +
-                              "' is none");
+            return UsageError({Msg::PreviewNeedsFolder, {command.Preview}}, language);
     }
     cli::RemoveUnfinishedOutputOnInterrupt();
     cli::Batch batch(JobsOf(command, previewFolder));
-    Run run(command);
+    Run run(command, language);
     bool allCompleted = true;
     for (std::size_t job = 0; job < batch.Jobs().size(); ++job)
         allCompleted = run.CorrectOne(batch, job) && allCompleted;
@@ -204,9 +213,13 @@ int main(int argc, char** argv) {
     try {
         return Main(cli::StartUp(argc, argv));
     } catch (const std::exception& error) {
-        cli::Print(stderr, "tarvilo-cli: internal error: " + cli::Printable(error.what()) + "\n");
+        cli::Print(stderr, "tarvilo-cli: " +
+                               cli::Say(cli::UserLanguage(), Msg::InternalError,
+                                        {cli::Printable(error.what())}) +
+                               "\n");
     } catch (...) {
-        cli::Print(stderr, "tarvilo-cli: internal error\n");
+        cli::Print(stderr, "tarvilo-cli: " +
+                               cli::Say(cli::UserLanguage(), Msg::InternalErrorUnknown) + "\n");
     }
     return ExitSomeFailed;
 }

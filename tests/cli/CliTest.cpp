@@ -1,8 +1,15 @@
 #include "TestSupport.h"
+#include "common/Text.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
 #include <vector>
 
 namespace tarvilo {
@@ -26,6 +33,57 @@ const std::string Drawing = MarkedSection(
 // The corrected copy of a drawing, as the tool's defaults make it.
 std::string RunOnCopy(std::string_view drawing) {
     return test::RunOn(drawing).Output;
+}
+
+// Sets or removes a variable of this process's environment, which the tool
+// started by RunCli inherits.
+void PutVariable(const std::string& name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name.c_str(), value != nullptr ? value : ""); // "" removes it
+#else
+    if (value != nullptr)
+        setenv(name.c_str(), value, 1);
+    else
+        unsetenv(name.c_str());
+#endif
+}
+
+// The cases below check English words unless they say otherwise, whatever
+// the language of the machine that runs them.
+class EnglishMessages : public ::testing::Environment {
+  public:
+    void SetUp() override { PutVariable("TARVILO_LANG", "en"); }
+};
+[[maybe_unused]] ::testing::Environment* const English =
+    ::testing::AddGlobalTestEnvironment(new EnglishMessages);
+
+// Variables set for one case, put back as they were when it ends.
+class Variables {
+  public:
+    Variables() = default;
+    Variables(const Variables&) = delete;
+    Variables& operator=(const Variables&) = delete;
+    ~Variables() {
+        for (const auto& [name, value] : Saved_)
+            PutVariable(name, value ? value->c_str() : nullptr);
+    }
+    void Set(const std::string& name, const char* value) {
+        if (!Saved_.contains(name)) {
+            const char* old = std::getenv(name.c_str());
+            Saved_[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+        }
+        PutVariable(name, value);
+    }
+
+  private:
+    std::map<std::string, std::optional<std::string>> Saved_;
+};
+
+// The tool run with its messages in one language.
+ProcessResult RunIn(const char* language, const std::vector<std::string>& arguments) {
+    Variables variables;
+    variables.Set("TARVILO_LANG", language);
+    return RunCli(arguments);
 }
 
 // A path as JSON writes it, quoted: a Windows path's "\" is escaped there.
@@ -147,6 +205,7 @@ TEST(CliTest, TellsWhatEachCopyChanged) {
                   "\"r12Polylines\":0,\"blockEntities\":0,"
                   "\"polylinesWithoutFlag\":0,\"jointsOpened\":0,\"largestGap\":null,"
                   "\"zeroLengthMade\":0,\"jointsChecked\":true,"
+                  "\"jointsKept\":0,\"zeroLengthDropped\":0,"
                   "\"units\":\"inches\",\"unitsCode\":1,"
                   "\"reading\":\"lines\"}\n"
                   "{\"input\":\"" +
@@ -497,6 +556,203 @@ TEST(CliTest, TheNewOptionsAreCheckedAndShown) {
     for (const char* option :
          {"--r12-polylines N", "--no-r12-polylines", "--delete-circles", "--blocks"})
         EXPECT_NE(help.Stdout.find(option), std::string::npos) << option;
+}
+
+// Two example drawings of the README, told in either language: the
+// status lines stay the system's, the summary and the warnings are the
+// user's, a Russian decimal has its comma.
+TEST(CliTest, TheExamplesAreToldInEitherLanguage) {
+    ScratchDir dir;
+    for (const char* name : {"plate.dxf", "slot.dxf"})
+        WriteFile(dir.Path(name), ReadFile(std::string(TARVILO_EXAMPLES_DIR) + "/" + name));
+    const std::string plate = dir.Path("plate.dxf"), slot = dir.Path("slot.dxf");
+    const struct {
+        const char* Language;
+        std::vector<std::string> Arguments;
+        std::string Summary, Warning; // after "<input>: "
+    } cases[] = {
+        {"en",
+         {plate},
+         "no values rounded, 3 closed polylines removed; entities: 3 LWPOLYLINE, 0 LINE, 0 other",
+         "warning: 1 of 3 closed polylines removed is not a circle: part outlines may be gone "
+         "(--delete-circles removes circles only)"},
+        {"ru",
+         {plate},
+         "округлено значений: 0, удалено замкнутых полилиний: 3; объекты: LWPOLYLINE 3, LINE 0, "
+         "прочие 0",
+         "внимание: одна из удалённых замкнутых полилиний (3) — не окружность: возможно, это "
+         "контур детали (--delete-circles удаляет только окружности)"},
+        {"en",
+         {"--lines", "2", slot},
+         "4 values rounded (largest change 0.00345), 12 already exact, 0 closed polylines "
+         "removed; entities: 0 LWPOLYLINE, 4 LINE, 1 other",
+         "warning: rounding opened 2 joints between entities that met (largest gap 0.00345) and "
+         "made 1 segment of zero length: cutting may stop there"},
+        {"ru",
+         {"--lines", "2", slot},
+         "округлено значений: 4 (наибольшее изменение 0,00345), уже точных: 12, удалено "
+         "замкнутых полилиний: 0; объекты: LWPOLYLINE 0, LINE 4, прочие 1",
+         "внимание: округление разомкнуло стыков: 2 (наибольший зазор 0,00345) и дало отрезков "
+         "нулевой длины: 1 — резка может на них остановиться"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult run = RunIn(c.Language, c.Arguments);
+        const std::string& input = c.Arguments.back();
+        EXPECT_EQ(run.ExitStatus, 0) << run.Stderr;
+        EXPECT_EQ(run.Stdout, input + ": Завершено успешно\n" + input + ": " + c.Summary + "\n");
+        EXPECT_EQ(run.Stderr, input + ": " + c.Warning + "\n");
+    }
+}
+
+// Usage errors and the lines of inputs left out or refused are the user's
+// language too; the JSON report keeps its English for scripts.
+TEST(CliTest, UsageErrorsAndRefusalsInRussian) {
+    const std::string hint = "\nПодробности: «tarvilo-cli --help».\n";
+    using Arguments = std::vector<std::string>;
+    const struct {
+        Arguments Given;
+        std::string Message;
+    } usage[] = {
+        {{}, "не указан чертёж"},
+        {{"--polylines", "4", "a.dxf"}, "--polylines: нужно 1, 2 или 3, а не «4»"},
+        {{"--frobnicate", "a.dxf"}, "неизвестный параметр «--frobnicate»"},
+        {{"--blocks=yes", "a.dxf"}, "параметр «--blocks» не принимает значения"},
+        {{"--keep-joints", "-"},
+         "--keep-joints читает чертёж дважды, а стандартный ввод так не прочитать: укажите файл"},
+    };
+    for (const auto& c : usage) {
+        const ProcessResult run = RunIn("ru", c.Given);
+        EXPECT_EQ(run.ExitStatus, 2) << c.Message;
+        EXPECT_EQ(run.Stdout, "") << c.Message;
+        EXPECT_EQ(run.Stderr, "tarvilo-cli: " + c.Message + hint);
+    }
+
+    ScratchDir dir;
+    WriteFile(dir.Path("a.dxf"), Drawing);
+    WriteFile(dir.Path("a.bak"), Drawing);
+    WriteFile(dir.Path("a_fix.dxf"), Drawing);
+    const std::string a = dir.Path("a.dxf"), copy = dir.Path("a_fix.dxf");
+    ProcessResult run = RunIn("ru", {"-q", copy, a, dir.Path("a.bak")});
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(run.Stdout, copy + ": пропущен: это исправленная копия " + a + "\n" + a +
+                              ": Завершено успешно\n");
+    EXPECT_EQ(run.Stderr, dir.Path("a.bak") + ": не исправлен: его копия " +
+                              MakeOutputFileName(dir.Path("a.bak")) + " — уже копия " + a + "\n");
+    run = RunIn("ru", {"--report", "json", copy, a});
+    EXPECT_NE(run.Stdout.find("\"outcome\":\"Skipped\",\"status\":\"skipped: it is the corrected "
+                              "copy of "),
+              std::string::npos)
+        << run.Stdout;
+}
+
+// A help line wider than 79 characters wraps in an 80-column console, where
+// the cursor takes the last column. Both helps show every option.
+TEST(CliTest, HelpFitsTheConsoleInBothLanguages) {
+    std::map<std::string, std::string> helps;
+    for (const char* language : {"en", "ru"}) {
+        const ProcessResult run = RunIn(language, {"--help"});
+        EXPECT_EQ(run.ExitStatus, 0);
+        EXPECT_TRUE(IsUtf8(run.Stdout));
+        std::size_t start = 0;
+        for (std::size_t end; (end = run.Stdout.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            const std::string line = run.Stdout.substr(start, end - start);
+            std::size_t characters = 0;
+            for (unsigned char c : line)
+                characters += (c & 0xC0) != 0x80;
+            EXPECT_LE(characters, 79u) << language << ": " << line;
+        }
+        EXPECT_EQ(start, run.Stdout.size()) << "the help ends in a line end";
+        helps[language] = run.Stdout;
+    }
+    EXPECT_EQ(helps["en"].rfind("Usage: tarvilo-cli ", 0), 0u);
+    EXPECT_EQ(helps["ru"].rfind("Использование: tarvilo-cli ", 0), 0u);
+    const std::regex option("--[a-z0-9-]+|-[a-z]\\b");
+    std::set<std::string> options;
+    for (auto i = std::sregex_iterator(helps["en"].begin(), helps["en"].end(), option);
+         i != std::sregex_iterator(); ++i)
+        options.insert(i->str());
+    EXPECT_GE(options.size(), 20u);
+    for (const std::string& name : options)
+        EXPECT_NE(helps["ru"].find(name), std::string::npos) << name;
+}
+
+// TARVILO_LANG forces a language; else on Linux the first of LC_ALL,
+// LC_MESSAGES and LANG that is set and not empty, Russian when it starts
+// with "ru". Windows asks the user's language of the system instead, so
+// there only the cases that force one are run.
+TEST(CliTest, TheLanguageComesFromTheEnvironment) {
+    const struct {
+        const char* TarviloLang;
+        const char* LcAll;
+        const char* LcMessages;
+        const char* Lang;
+        bool Russian;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, nullptr, false},
+        {nullptr, nullptr, nullptr, "ru_RU.UTF-8", true},
+        {nullptr, nullptr, nullptr, "en_US.UTF-8", false},
+        {nullptr, nullptr, nullptr, "C.UTF-8", false},
+        {nullptr, nullptr, "ru_RU.UTF-8", "en_US.UTF-8", true},
+        {nullptr, nullptr, "", "ru_RU.UTF-8", true},
+        {nullptr, "C", "ru_RU.UTF-8", "ru_RU.UTF-8", false},
+        {nullptr, "ru_UA.UTF-8", "en_GB.UTF-8", "en_GB.UTF-8", true},
+        {nullptr, "", "", "ru", true},
+        {"de", nullptr, nullptr, "ru_RU.UTF-8", true},
+        {"", "C", nullptr, nullptr, false},
+        {"en", "ru_RU.UTF-8", "ru_RU.UTF-8", "ru_RU.UTF-8", false},
+        {"ru", "C", "C", "C", true},
+        {"RU", nullptr, nullptr, nullptr, true},
+        {"En", nullptr, nullptr, "ru_RU.UTF-8", false},
+    };
+    for (const auto& c : cases) {
+#ifdef _WIN32
+        std::string forced = c.TarviloLang != nullptr ? c.TarviloLang : "";
+        for (char& letter : forced)
+            letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+        if (forced != "ru" && forced != "en") continue;
+#endif
+        std::string shown;
+        for (const char* value : {c.TarviloLang, c.LcAll, c.LcMessages, c.Lang})
+            shown += value != nullptr ? "'" + std::string(value) + "' " : "unset ";
+        Variables variables;
+        variables.Set("TARVILO_LANG", c.TarviloLang);
+        variables.Set("LC_ALL", c.LcAll);
+        variables.Set("LC_MESSAGES", c.LcMessages);
+        variables.Set("LANG", c.Lang);
+        const ProcessResult run = RunCli({});
+        EXPECT_EQ(run.Stderr.rfind(c.Russian ? "tarvilo-cli: не указан чертёж\n"
+                                             : "tarvilo-cli: no input file\n",
+                                   0),
+                  0u)
+            << shown << run.Stderr;
+    }
+}
+
+// A picture's path the tool joins of the folder given and a name takes the
+// system's separator; the folder keeps the one it was typed with.
+TEST(CliTest, APreviewFolderIsJoinedWithTheSystemsSeparator) {
+#ifdef _WIN32
+    const std::string separator = "\\";
+#else
+    const std::string separator = "/";
+#endif
+    ScratchDir dir;
+    fs::create_directory(test::FilesystemPath(dir.Path("svg")));
+    WriteFile(dir.Path("a.dxf"), Drawing);
+    WriteFile(dir.Path("b.dxf"), Drawing);
+    const std::string a = dir.Path("a.dxf"), b = dir.Path("b.dxf"), folder = dir.Path("svg");
+    for (const std::string& typed : {folder, folder + "/"}) {
+        const std::string picture = (typed == folder ? folder + separator : typed) + "a_fix.svg";
+        ProcessResult run = RunCli({"--preview", typed, a, b});
+        EXPECT_EQ(run.ExitStatus, 0) << run.Stderr;
+        EXPECT_NE(run.Stdout.find(a + ": preview " + picture + ": "), std::string::npos)
+            << run.Stdout;
+        EXPECT_TRUE(fs::exists(test::FilesystemPath(picture))) << picture;
+        run = RunCli({"--report", "json", "--preview", typed, a, b});
+        EXPECT_NE(run.Stdout.find("\"preview\":{\"path\":" + JsonText(picture)), std::string::npos)
+            << run.Stdout;
+    }
 }
 
 } // namespace

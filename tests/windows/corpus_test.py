@@ -21,21 +21,26 @@ import sys
 # A folder of a Cyrillic name that --preview fills with one SVG per drawing.
 PICTURES = "картинки"
 
+# Each set runs with its messages in the language given (TARVILO_LANG).
 OPTION_SETS = [
-    ("every fix on", ["--polylines", "2", "--lines", "3", "--delete-closed"]),
-    ("every fix off", ["--no-polylines", "--no-lines", "--keep-closed"]),
-    ("other places", ["--polylines", "3", "--lines", "1", "--keep-closed"]),
-    ("every fix on, as JSON", ["--polylines", "1", "--lines", "2", "--report", "json"]),
-    ("cutting drawings", ["--r12-polylines", "3", "--blocks", "--delete-circles", "--lines",
-                          "2", "--report", "json"]),
-    ("every fix on, with pictures", ["--polylines", "2", "--lines", "3", "--delete-closed",
-                                     "--preview", PICTURES]),
+    ("every fix on", "en", ["--polylines", "2", "--lines", "3", "--delete-closed"]),
+    ("every fix off", "en", ["--no-polylines", "--no-lines", "--keep-closed"]),
+    ("other places", "en", ["--polylines", "3", "--lines", "1", "--keep-closed"]),
+    ("every fix on, as JSON", "en", ["--polylines", "1", "--lines", "2", "--report", "json"]),
+    # Reads each drawing twice and holds whole entities to drop points.
+    ("joints kept, points dropped", "en", ["--lines", "2", "--r12-polylines", "3", "--keep-joints",
+                                           "--drop-zero-length", "--report", "json"]),
+    ("cutting drawings", "en", ["--r12-polylines", "3", "--blocks", "--delete-circles",
+                                "--lines", "2", "--report", "json"]),
+    ("every fix on, with pictures", "en", ["--polylines", "2", "--lines", "3", "--delete-closed",
+                                           "--preview", PICTURES]),
+    ("with pictures, in Russian", "ru", ["--lines", "2", "--preview", PICTURES]),
 ]
 
 
-def run(command, folder):
+def run(command, folder, language):
     # Wine reads the command line in the locale's encoding.
-    env = dict(os.environ, LC_ALL="C.UTF-8")
+    env = dict(os.environ, LC_ALL="C.UTF-8", TARVILO_LANG=language)
     done = subprocess.run(command, cwd=folder, env=env, stdin=subprocess.DEVNULL,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
     return done.returncode, done.stdout, done.stderr
@@ -83,15 +88,23 @@ def main():
         os.makedirs(os.path.join(folder, PICTURES))
 
     failures = 0
-    for title, options in OPTION_SETS:
-        linux = run([args.linux, *options, *names], folders["linux"])
+    for title, language, options in OPTION_SETS:
+        linux = run([args.linux, *options, *names], folders["linux"], language)
         windows = run([args.wine_run, args.prefix, args.windows, *options, *names],
-                      folders["windows"])
+                      folders["windows"], language)
+        # A picture's path the tool joins of the folder and a name takes
+        # each system's own separator.
+        pictures = PICTURES.encode()
+        expected = [linux[0],
+                    *(text.replace(pictures + b"/", pictures + b"\\") for text in linux[1:])]
+        if "--preview" in options and pictures + b"/" not in linux[1]:
+            failures += 1
+            print("%s: no picture's path on standard output" % title)
         for what, index in (("exit code", 0), ("standard output", 1), ("standard error", 2)):
-            if linux[index] != windows[index]:
+            if expected[index] != windows[index]:
                 failures += 1
                 shown = [value if isinstance(value, int) else value[:300]
-                         for value in (linux[index], windows[index])]
+                         for value in (expected[index], windows[index])]
                 print("%s: %s differs: Linux %r, Windows %r" % (title, what, *shown))
         linux_files, windows_files = outputs(folders["linux"]), outputs(folders["windows"])
         if sorted(linux_files) != sorted(windows_files):
