@@ -18,7 +18,7 @@ const std::vector<std::string> PrecisionItems = {"0,1", "0,01", "0,001"};
 
 TForm1::TForm1(TComponent* owner) : TForm(owner) {
     SetCaption("ВЕЛМАР-Tarvilo");
-    SetClientSize(215, 136);
+    SetClientSize(255, 136);
     SetBorderStyle(TBorderStyle::bsSingle);
     SetBorderIcons({.Minimize = true, .Maximize = false});
     SetPosition(TPosition::poScreenCenter);
@@ -48,17 +48,17 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     CheckBox1->SetChecked(true);
 
     Label2 = new TLabel(this);
-    Label2->SetBounds(136, 4, 72, 13);
+    Label2->SetBounds(176, 4, 72, 13);
     Label2->SetAutoSize(true);
     Label2->SetCaption("Точность, мм:");
 
     ComboBox1 = new TComboBox(this);
-    ComboBox1->SetBounds(136, 24, 73, 21);
+    ComboBox1->SetBounds(176, 24, 73, 21);
     ComboBox1->SetItems(PrecisionItems);
     ComboBox1->SetItemIndex(1);
 
     ComboBox2 = new TComboBox(this);
-    ComboBox2->SetBounds(136, 46, 73, 21);
+    ComboBox2->SetBounds(176, 46, 73, 21);
     ComboBox2->SetItems(PrecisionItems);
     ComboBox2->SetItemIndex(2);
 
@@ -67,8 +67,11 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     Button1->SetCaption("Исправить");
     Button1->OnClick = [this] { Button1Click(); };
 
+    // Wide enough for the longest status, a bad group code on a line with an
+    // eight-digit number, to take two lines beside the button, and no more,
+    // whatever the scale: a scaled font rounds up and runs a little wider.
     Label1 = new TLabel(this);
-    Label1->SetBounds(88, 104, 121, 25);
+    Label1->SetBounds(88, 104, 161, 25);
 
     OpenDialog1 = new TOpenDialog(this);
 

@@ -52,8 +52,9 @@ class TLabel : public TControl {
     bool AutoSize() const { return AutoSize_; }
     void SetAutoSize(bool autoSize);
 
-    // The tip shown while the pointer rests on the label, line breaks kept,
-    // when there is one and ShowHint is on (as it is unless turned off).
+    // The tip shown while the pointer rests on the label, line breaks kept
+    // and longer lines broken at spaces as TipText breaks them, when there is
+    // one and ShowHint is on (as it is unless turned off).
     const std::string& Hint() const { return Hint_; }
     void SetHint(const std::string& hint) {
         Hint_ = hint;

@@ -41,6 +41,51 @@ std::u16string DisplayText(std::string_view text) {
     return tarvilo::IsUtf8(text) ? tarvilo::Utf16FromUtf8(text) : Utf16FromCp1251(text);
 }
 
+std::u16string WrapText(std::u16string_view text, std::size_t width) {
+    std::u16string out(text);
+    std::size_t length = 0;                   // characters on the line so far
+    std::size_t space = std::u16string::npos; // the line's last place to break
+    std::size_t afterSpace = 0;               // characters after that place
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const char16_t c = out[i];
+        if (c == u'\n') {
+            length = 0;
+            space = std::u16string::npos;
+            continue;
+        }
+        // The second half of a surrogate pair is no character of its own.
+        if (c >= 0xDC00 && c <= 0xDFFF) continue;
+        ++length;
+        // A dash stays with the word before it: the space before one is no
+        // place to break.
+        const bool dashNext =
+            i + 1 < out.size() && (out[i + 1] == u'\u2014' || out[i + 1] == u'\u2013');
+        if (c == u' ' && !dashNext) {
+            if (length > width) {
+                // The line is full up to here: this space ends it.
+                out[i] = u'\n';
+                length = 0;
+                space = std::u16string::npos;
+            } else {
+                space = i;
+                afterSpace = 0;
+            }
+            continue;
+        }
+        ++afterSpace;
+        if (length > width && space != std::u16string::npos) {
+            out[space] = u'\n';
+            length = afterSpace;
+            space = std::u16string::npos;
+        }
+    }
+    return out;
+}
+
+std::u16string TipText(std::string_view hint) {
+    return WrapText(DisplayText(hint), TipLineLength);
+}
+
 std::vector<TFilterEntry> FilterEntries(std::string_view filter) {
     std::vector<TFilterEntry> entries;
     while (!filter.empty()) {

@@ -43,6 +43,51 @@ TEST(DisplayText, ReadsTextThatIsNotUtf8AsWindows1251) {
         EXPECT_EQ(DisplayText(row.Bytes), row.Shown) << row.Name;
 }
 
+TEST(WrapText, BreaksLinesAtSpacesIntoLinesOfAtMostTheWidthInCharacters) {
+    const struct {
+        const char* Name;
+        std::u16string Text;
+        std::u16string Wrapped;
+    } cases[] = {
+        {"short enough", u"one two", u"one two"},
+        {"exactly the width", u"abcde fghi", u"abcde fghi"},
+        {"one character more", u"abcde fghij", u"abcde\nfghij"},
+        {"greedy, at the last space that fits", u"one two three four five",
+         u"one two\nthree four\nfive"},
+        {"a full line ends at the space after it", u"abcdefghij klm", u"abcdefghij\nklm"},
+        // 10 Cyrillic letters are 20 bytes; they are counted as 10.
+        {"Cyrillic letters", u"Привет мир, пока", u"Привет\nмир, пока"},
+        {"a character beyond the BMP counts once", u"\U0001F600\U0001F600\U0001F600 abcdef",
+         u"\U0001F600\U0001F600\U0001F600 abcdef"},
+        {"line breaks kept, each line counted anew", u"abcdefgh\nab cd ef gh ij",
+         u"abcdefgh\nab cd ef\ngh ij"},
+        {"a long word whole on its own line", u"a verylongwordindeed b",
+         u"a\nverylongwordindeed\nb"},
+        {"a dash stays with the word before it", u"abc defgh \u2014 ij", u"abc\ndefgh \u2014 ij"},
+        {"blanks other than one space are kept", u"ab  cd\u00A0efghij", u"ab \ncd\u00A0efghij"},
+        {"nothing", u"", u""},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(WrapText(row.Text, 10), row.Wrapped) << row.Name;
+}
+
+// A summary with its warning, as the window's tip shows it.
+TEST(TipText, IsTheHintInLinesOfAtMostSixtyCharacters) {
+    const std::string hint =
+        "Округлено значений: 2 (наибольшее изменение 0,0045), уже точных: 1, удалено "
+        "замкнутых полилиний: 1. Объекты: LWPOLYLINE 2, LINE 1, прочие 0.\n"
+        "Внимание: удалено замкнутых полилиний, которые не окружности: 1 из 1 — возможно, "
+        "это контуры деталей. Чтобы сохранить их, снимите «Удалить окружности».";
+    EXPECT_EQ(TipText(hint), u"Округлено значений: 2 (наибольшее изменение 0,0045), уже\n"
+                             u"точных: 1, удалено замкнутых полилиний: 1. Объекты:\n"
+                             u"LWPOLYLINE 2, LINE 1, прочие 0.\n"
+                             u"Внимание: удалено замкнутых полилиний, которые не\n"
+                             u"окружности: 1 из 1 — возможно, это контуры деталей. Чтобы\n"
+                             u"сохранить их, снимите «Удалить окружности».");
+    // A hint from a drawing's own bytes is read as the screen shows it.
+    EXPECT_EQ(TipText("'\xD2\xE5\xEA\xF1\xF2'"), u"'Текст'");
+}
+
 TEST(ErrorBoxText, AddsAFullStopAfterCharactersAboveTheFullStop) {
     const struct {
         const char* Message;

@@ -24,6 +24,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace widgets;
 
@@ -83,7 +85,7 @@ class MainForm : public testing::Test {
 
 TEST_F(MainForm, OpensAtItsDefaults) {
     EXPECT_EQ(Window->windowTitle(), QStringLiteral("ВЕЛМАР-Tarvilo"));
-    EXPECT_EQ(Window->size(), QSize(215, 136));
+    EXPECT_EQ(Window->size(), QSize(255, 136));
     EXPECT_EQ(Window->minimumSize(), Window->maximumSize());
     const Qt::WindowFlags flags = Window->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
@@ -287,6 +289,20 @@ const PressCase PressCases[] = {
      Defaults, "Ошибка чтения файла DXF", Red, std::nullopt, ""},
 };
 
+// `shown` is `text` in lines of at most 60 characters: the same characters,
+// with a line break for each space where a line ends.
+void ExpectInLinesOfSixty(const QString& shown, const char* text) {
+    const QString original = QString::fromUtf8(text);
+    ASSERT_EQ(shown.size(), original.size()) << shown.toStdString();
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown[i] == original[i]) continue;
+        EXPECT_TRUE(shown[i] == u'\n' && original[i] == u' ')
+            << "at " << i << " of " << shown.toStdString();
+    }
+    for (const QString& line : shown.split(u'\n'))
+        EXPECT_LE(line.size(), 60) << line.toStdString();
+}
+
 void PrintTo(const PressCase& row, std::ostream* out) {
     *out << row.Name;
 }
@@ -326,8 +342,8 @@ TEST_P(Press, ShowsTheOutcomeInItsColour) {
     }
     EXPECT_EQ(Form->Label1->Hint(), row.Hint);
     // What the pointer shows: the tip read back as text, line breaks kept.
-    const QString tip = WidgetOf(Form->Label1)->toolTip();
-    EXPECT_EQ(QTextDocumentFragment::fromHtml(tip).toPlainText(), QString::fromUtf8(row.Hint));
+    ExpectInLinesOfSixty(
+        QTextDocumentFragment::fromHtml(WidgetOf(Form->Label1)->toolTip()).toPlainText(), row.Hint);
 
     // The status is never cut: it wraps inside the label, which stays inside
     // the window.
@@ -391,6 +407,28 @@ TEST_F(MainForm, ConversionErrorIsShownAndTheWindowCarriesOn) {
     PressAndPick("in.dxf");
     EXPECT_EQ(Form->Label1->Caption(), "Завершено успешно");
     EXPECT_EQ(Answerer.MessageBoxes.size(), 1u);
+}
+
+// Every status takes at most two lines beside the button, the longest too (a
+// bad group code on a line with an eight-digit number), so none rises above
+// the button's top. The scaled runs of this test (see CMakeLists.txt) show the
+// same at 125 and 150 %.
+TEST_F(MainForm, HoldsEveryStatusOnTwoLinesBesideTheButton) {
+    std::vector<std::string> statuses;
+    for (const tarvilo::OutcomeFacts& facts : tarvilo::Outcomes)
+        statuses.emplace_back(facts.Status);
+    tarvilo::FixReport report;
+    report.BadCodeLine = 12345679;
+    statuses.push_back(tarvilo::StatusText(tarvilo::FixOutcome::BadGroupCode, report));
+    auto* status = WidgetOf<QLabel>(Form->Label1);
+    const QRect button = WidgetOf(Form->Button1)->geometry();
+    for (const std::string& text : statuses) {
+        Form->Label1->SetCaption(text);
+        EXPECT_LT(status->height(), 3 * status->fontMetrics().lineSpacing()) << text;
+        EXPECT_GE(status->geometry().top(), button.top()) << text;
+        EXPECT_LE(status->geometry().bottom(), button.bottom() + 1) << text;
+        EXPECT_TRUE(Window->rect().contains(status->geometry())) << text;
+    }
 }
 
 TEST(Program, ShowsTheMainFormAndEndsWithCodeZeroWhenItIsClosed) {

@@ -9,7 +9,9 @@
 #include "widgets/Form.h"
 #include "widgets/OpenDialog.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QTextDocument>
@@ -17,6 +19,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
@@ -194,6 +197,39 @@ TEST(LabelHint, ShowsItsTextAsItStandsWhileShowHintIsOn) {
     EXPECT_EQ(label->Hint(), "Округлено: 12\n<LINE> & 3");
     EXPECT_TRUE(label->ShowHint());
     EXPECT_EQ(tipShown(), QStringLiteral("Округлено: 12\n<LINE> & 3"));
+
+    // A long summary reads as a block of short lines, not one line across
+    // the screen: broken at spaces, counted in letters (a Cyrillic letter is
+    // two bytes), every word kept.
+    const std::string summary =
+        "Округлено значений: 2 (наибольшее изменение 0,0045), уже точных: 1, удалено "
+        "замкнутых полилиний: 1. Объекты: LWPOLYLINE 2, LINE 1, прочие 0.\n"
+        "Внимание: удалено замкнутых полилиний, которые не окружности: 1 из 1 — возможно, "
+        "это контуры деталей. Чтобы сохранить их, снимите «Удалить окружности».";
+    label->SetHint(summary);
+    EXPECT_EQ(label->Hint(), summary);
+    const QString shown = tipShown();
+    EXPECT_EQ(shown, QStringLiteral("Округлено значений: 2 (наибольшее изменение 0,0045), уже\n"
+                                    "точных: 1, удалено замкнутых полилиний: 1. Объекты:\n"
+                                    "LWPOLYLINE 2, LINE 1, прочие 0.\n"
+                                    "Внимание: удалено замкнутых полилиний, которые не\n"
+                                    "окружности: 1 из 1 — возможно, это контуры деталей. Чтобы\n"
+                                    "сохранить их, снимите «Удалить окружности»."));
+    // The tip on the screen is as narrow as its lines: Qt breaks no line of
+    // its own, nor draws one across.
+    QWidget* tip = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->inherits("QLabel") && window != WidgetOf(&form))
+            tip = window;
+    ASSERT_NE(tip, nullptr);
+    const QFontMetrics metrics(tip->font());
+    int widest = 0;
+    for (const QString& line : shown.split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    EXPECT_GE(tip->width(), widest);
+    EXPECT_LT(tip->width(), widest + 4 * metrics.averageCharWidth());
+    EXPECT_GE(tip->height(), 6 * metrics.lineSpacing());
+    EXPECT_LT(tip->height(), 7 * metrics.lineSpacing());
 
     label->SetShowHint(false);
     EXPECT_EQ(tipShown(), QString());

@@ -9,6 +9,12 @@ with exit code 0; then the same window on a screen at 144 dots per inch.
     window_test.py --program tarvilo.exe --probe tarvilo_probe.exe
                    --wine-run cmake/wine-run --prefix PREFIX --work FOLDER
 
+With --scales 96,120,144,192 --artefacts FOLDER it checks instead, at each of
+those dots per inch (100, 125, 150 and 200 %), that every status the window
+can show takes at most two lines beside the Fix button, measured in the
+screen's picture; the window as it showed each status goes to
+FOLDER/window-dpi-N.png, one picture a scale.
+
 Gives up after --timeout seconds in all, saying which step it was at."""
 
 import argparse
@@ -18,6 +24,7 @@ import signal
 import sys
 import time
 
+import xwdimage
 from winedesktop import CAPTION, Desktop, Timeout, child
 
 DRAWING = ("  0\nSECTION\n  2\nENTITIES\n"
@@ -43,6 +50,10 @@ SUMMARY = ("Округлено значений: 2 (наибольшее изм�
            "замкнутых полилиний: 1. Объекты: LWPOLYLINE 2, LINE 1, прочие 0.\n"
            "Внимание: удалено замкнутых полилиний, которые не окружности: 1 из 1 — возможно, "
            "это контуры деталей. Чтобы сохранить их, снимите «Удалить окружности».")
+
+
+# The longest line of a tip, in characters.
+TIP_LINE = 60
 
 
 def windows_path(path):
@@ -108,6 +119,38 @@ def red(pixel):
     return r >= 200 and g <= 60 and b <= 60
 
 
+def dark(pixel):
+    return sum(pixel) < 240
+
+
+def coloured(pixel):
+    """Red or green text on the grey of the form, its smoothed edges too."""
+    return max(pixel) - min(pixel) >= 60
+
+
+def text_rows(picture, rect, ink):
+    """The lines of text in rect: (top, bottom) of each band of rows that
+    hold ink, bands parted by rows that hold none."""
+    left, top, right, bottom = rect
+    bands = []
+    for y, row in enumerate(picture.crop(left, top, right, bottom).rows, top):
+        if not any(ink(pixel) for pixel in row):
+            continue
+        if bands and bands[-1][1] == y - 1:
+            bands[-1][1] = y
+        else:
+            bands.append([y, y])
+    return bands
+
+
+def wrapped_from(shown, text):
+    """Whether shown is text in lines of at most TIP_LINE characters, with a
+    line break for each space where a line ends and nothing else changed."""
+    return (len(shown) == len(text)
+            and all(a == b or (a == "\n" and b == " ") for a, b in zip(shown, text))
+            and all(len(line) <= TIP_LINE for line in shown.split("\n")))
+
+
 def open_dialog_and_pick(desktop, window, path, step):
     desktop.click(window.button1["rect"])
     state = desktop.wait_for("the file dialog (" + step + ")", lambda s: owned_dialog(s))
@@ -119,22 +162,33 @@ def open_dialog_and_pick(desktop, window, path, step):
     return dialog
 
 
-def shown_tip(state):
-    """The text of the tip the window shows now, or None."""
+def tip_window(state):
+    """The tip the window shows now, or None."""
     for window in state["owned"]:
         if window["class"].lower() == "tooltips_class32":
-            return window["text"]
+            return window
     return None
 
 
+def shown_tip(state):
+    """The text of the tip the window shows now, or None."""
+    tip = tip_window(state)
+    return tip["text"] if tip is not None else None
+
+
 def tip_over(desktop, window, what):
-    """Rests the pointer on the status and reads the tip it brings up."""
+    """Rests the pointer on the status and reads the tip it brings up: its
+    text, and the lines of text its picture shows."""
     main = window.main["rect"]
     desktop.hover(window.label1["rect"], away=(main[0] + 5, main[3] + 20))
     state = desktop.wait_for(what, lambda s: shown_tip(s) is not None, 10)
-    text = shown_tip(state)
+    time.sleep(1)  # let the tip's paint finish
+    tip = tip_window(desktop.probe()) or tip_window(state)
+    left, top, right, bottom = tip["rect"]
+    # Inside its frame, which is drawn dark too.
+    lines = text_rows(desktop.picture(), (left + 3, top + 3, right - 3, bottom - 3), dark)
     desktop.xdotool("mousemove", str(main[0] + 5), str(main[3] + 20))
-    return text
+    return tip["text"], tip["rect"], lines
 
 
 def main_flow(desktop, work, program):
@@ -151,7 +205,7 @@ def main_flow(desktop, work, program):
     main = window.main
     print("window: %s" % main["rect"])
     check(main["text"] == CAPTION, "caption %r" % main["text"])
-    check(main["client"] == [0, 0, 215, 136], "client area %s at 96 dpi" % main["client"])
+    check(main["client"] == [0, 0, 255, 136], "client area %s at 96 dpi" % main["client"])
     style = main["style"]
     check(style & WS_SYSMENU and style & WS_MINIMIZEBOX, "system menu and minimise")
     check(not style & WS_MAXIMIZEBOX and not style & WS_THICKFRAME, "no maximise, fixed size")
@@ -189,8 +243,15 @@ def main_flow(desktop, work, program):
         check(result.read() == CORRECTED, "the corrected drawing")
     check(coloured_pixels(desktop.picture(), window.label1["rect"], green) > 10,
           "the status is green")
-    tip = tip_over(desktop, window, "the tip over the status")
-    check(tip == SUMMARY, "the tip %r" % tip)
+    # The tip is the summary in lines of at most 60 characters, every word
+    # kept, and the tip on the screen shows those lines, no more, no fewer.
+    tip, tip_rect, tip_lines = tip_over(desktop, window, "the tip over the status")
+    check(wrapped_from(tip, SUMMARY), "the tip %r" % tip)
+    print("tip: %d lines of text, %d shown, %d pixels wide"
+          % (tip.count("\n") + 1, len(tip_lines), tip_rect[2] - tip_rect[0]))
+    check(len(tip_lines) == tip.count("\n") + 1,
+          "the tip shows %d lines of text, not %d: rows %s"
+          % (len(tip_lines), tip.count("\n") + 1, tip_lines))
     bad_value_flow(desktop, window, bad)
     last = "bad.dxf"
 
@@ -256,13 +317,145 @@ def scaled_flow(desktop, work, program):
                              lambda s: s["found"] and s["window"]["visible"], 90)
     window = Window(state)
     check(state["dpi"] == 144, "the window's dpi is %s" % state["dpi"])
-    check(window.main["client"] == [0, 0, 323, 204],
+    check(window.main["client"] == [0, 0, 383, 204],
           "client area %s at 144 dpi" % window.main["client"])
-    client_right = window.main["origin"][0] + 323
+    client_right = window.main["origin"][0] + 383
     for name in ("checkbox1", "checkbox2", "checkbox3", "label2", "label3", "button1"):
         check(getattr(window, name)["rect"][2] <= client_right, "%s inside the window" % name)
     desktop.keys("alt+F4")
     check(desktop.program.wait(timeout=30) == 0, "exit code at 144 dpi")
+
+
+# The line the drawing below stops at: a large number, as a drawing of many
+# entities gives, makes the longest status.
+BAD_CODE_LINE = 12345679
+
+
+def status_drawings(work):
+    """Lays out a drawing for each status the window shows; returns the names
+    to pick, each with the status it brings, a one-line status first."""
+    def write(name, text):
+        with open(os.path.join(work, name), "w", newline="") as out:
+            out.write(text)
+
+    def link(name, target):
+        if os.path.lexists(os.path.join(work, name)):
+            os.remove(os.path.join(work, name))
+        os.symlink(target, os.path.join(work, name))
+
+    write("plan.dxf", DRAWING)
+    write("noentities.dxf", "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n")
+    write("cut.dxf", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n")
+    write("full.dxf", DRAWING)
+    link("full_fix.dxf", "/dev/full")
+    # Reading a process's memory at address 0 fails after a good open.
+    link("unreadable.dxf", "/proc/self/mem")
+    write("long.dxf", "  0\nSECTION\n  2\nENTITIES\n  0\nLWPOLYLINE\n 70\n     0\n 10\n"
+          + "1" * 300000
+          + ".5\n  0\nENDSEC\n  0\nEOF\n")
+    # Read as code/value pairs (its codes are not right-justified), with the
+    # code line BAD_CODE_LINE not a number.
+    head = "0\nSECTION\n2\nENTITIES\n"
+    entities = (BAD_CODE_LINE - 1 - head.count("\n")) // 2
+    write("badcode.dxf", head + "0\nA\n" * entities + "x\nA\n0\nENDSEC\n0\nEOF\n")
+    write("taken.dxf", DRAWING)
+    os.makedirs(os.path.join(work, "taken_fix.dxf"), exist_ok=True)
+    return [("plan.dxf", "Завершено успешно"),
+            ("noentities.dxf", "В файле нет секции ENTITIES"),
+            ("cut.dxf", "Файл DXF обрывается до конца секции ENTITIES"),
+            ("full.dxf", "Ошибка записи в файл DXF"),
+            ("unreadable.dxf", "Ошибка чтения файла DXF"),
+            ("long.dxf", "Слишком длинное значение координаты в файле DXF"),
+            ("badcode.dxf", "Неверный код группы в строке %d файла DXF" % BAD_CODE_LINE),
+            ("taken.dxf", "Ошибка открытия файла DXF для записи"),
+            ("missing.dxf", "Ошибка открытия файла DXF для чтения")]
+
+
+def stacked(pictures):
+    """One picture of several, top to bottom, parted by white rows."""
+    width = max(p.width for p in pictures)
+    white = (255, 255, 255)
+    rows = []
+    for picture in pictures:
+        if rows:
+            rows += [[white] * width for _ in range(4)]
+        rows += [row + [white] * (width - picture.width) for row in picture.rows]
+    return xwdimage.Image(width, len(rows), rows)
+
+
+def statuses_at(desktop, work, program, dpi, statuses):
+    """Picks each drawing in turn at one scale and measures the status it
+    brings: the lines of text in the picture of the label, and the lines its
+    window is high, counted in the height of the first, one-line status.
+    Returns the window's pictures, the measures and what was wrong."""
+    desktop.start(program, work)
+    state = desktop.wait_for("the window at %d dpi" % dpi,
+                             lambda s: s["found"] and s["window"]["visible"], 90)
+    check(state["dpi"] == dpi, "the window's dpi is %s, not %d" % (state["dpi"], dpi))
+    window = Window(state)
+    pictures, measures, wrong = [], [], []
+    line_height = None
+    for index, (name, status) in enumerate(statuses):
+        # The dialog opens in the folder of the last file picked.
+        open_dialog_and_pick(desktop, window, windows_path(os.path.join(work, name))
+                             if index == 0 else name, name)
+        state = desktop.wait_for("%s at %d dpi" % (status, dpi),
+                                 lambda s: not s["owned"] and Window(s).label1["text"] == status,
+                                 60)
+        time.sleep(0.5)  # let the paint finish
+        window = Window(desktop.probe())
+        picture = desktop.picture()
+        label, button = window.label1["rect"], window.button1["rect"]
+        rows = text_rows(picture, label, coloured)
+        height = label[3] - label[1]
+        if line_height is None:
+            line_height = height
+        lines = round(height / line_height)
+        measures.append((status, len(rows), lines))
+        where = "%s at %d dpi" % (status, dpi)
+        if not rows:
+            wrong.append("%s: no text seen in the label %s" % (where, label))
+        elif len(rows) > 2 or lines > 2:
+            wrong.append("%s: %d lines in the picture (rows %s), %d by the label's height %d"
+                         % (where, len(rows), rows, lines, height))
+        if rows and (rows[0][0] < button[1] or rows[-1][1] >= button[3]):
+            wrong.append("%s: text from row %d to %d, beyond the button's %d to %d"
+                         % (where, rows[0][0], rows[-1][1], button[1], button[3] - 1))
+        left, top, right, bottom = window.main["rect"]
+        pictures.append(picture.crop(left, top, right, bottom))
+    if measures[0][1] != 1:
+        wrong.append("%s at %d dpi, the measure of one line, takes %d lines"
+                     % (measures[0][0], dpi, measures[0][1]))
+    desktop.keys("alt+F4")
+    check(desktop.program.wait(timeout=30) == 0, "exit code at %d dpi" % dpi)
+    return pictures, measures, wrong
+
+
+def scales_flow(args):
+    """Every status at every scale asked for; the pictures are kept whatever
+    was found, and everything wrong is told before the test fails."""
+    statuses = status_drawings(args.work)
+    os.makedirs(args.artefacts, exist_ok=True)
+    wrong = []
+    try:
+        for dpi in [int(value) for value in args.scales.split(",")]:
+            with Desktop(args.wine_run, args.prefix, args.probe, dpi=dpi,
+                         size=(800, 600)) as desktop:
+                pictures, measures, found = statuses_at(desktop, args.work, args.program, dpi,
+                                                        statuses)
+            path = os.path.join(args.artefacts, "window-dpi-%d.png" % dpi)
+            with open(path, "wb") as out:
+                out.write(stacked(pictures).png())
+            print("%d dpi: %s" % (dpi, path))
+            for status, rows, lines in measures:
+                print("  %d line(s) in the picture, %d by the label's height: %s"
+                      % (rows, lines, status))
+            wrong += found
+    finally:
+        os.remove(os.path.join(args.work, "badcode.dxf"))
+    for what in wrong:
+        print("FAILED %s" % what, file=sys.stderr)
+    return 1 if wrong else 0
 
 
 def main():
@@ -270,6 +463,8 @@ def main():
     for option in ("--program", "--probe", "--wine-run", "--prefix", "--work"):
         parser.add_argument(option, required=True)
     parser.add_argument("--timeout", type=int, default=240)
+    parser.add_argument("--scales", help="dots per inch to check the statuses at, as 96,120")
+    parser.add_argument("--artefacts", help="the folder for the pictures --scales takes")
     args = parser.parse_args()
 
     def give_up(*_):
@@ -279,6 +474,12 @@ def main():
     signal.alarm(args.timeout)
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
+    if args.scales:
+        try:
+            return scales_flow(args)
+        except (AssertionError, Timeout) as failure:
+            print("FAILED: %s" % failure, file=sys.stderr)
+            return 1
     steps = [("at 96 dpi", 96, main_flow), ("at 144 dpi", 144, scaled_flow)]
     for name, dpi, flow in steps:
         try:

@@ -2,6 +2,7 @@
 
 #include "widgets/Application.h"
 #include "widgets/Form.h"
+#include "widgets/Text.h"
 #include "widgets/qt/QtNative.h"
 
 #include <QCheckBox>
@@ -128,9 +129,10 @@ void TLabel::SetAutoSize(bool autoSize) {
 void TLabel::SetShowHint(bool showHint) {
     ShowHint_ = showHint;
     // A tool tip that looks like markup is read as markup: the hint is
-    // turned into markup that shows its text as it stands.
+    // turned into markup that shows its text as it stands, in its own lines.
     const bool shown = showHint && !Hint_.empty();
-    QtWidget(*this)->setToolTip(shown ? Qt::convertFromPlainText(QtText(Hint_)) : QString());
+    QtWidget(*this)->setToolTip(
+        shown ? Qt::convertFromPlainText(QString::fromStdU16String(TipText(Hint_))) : QString());
 }
 
 TButton::TButton(TForm* owner) : TControl(owner) {

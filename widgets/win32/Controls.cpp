@@ -2,6 +2,7 @@
 
 #include "widgets/Application.h"
 #include "widgets/Form.h"
+#include "widgets/Text.h"
 #include "widgets/win32/Win32Native.h"
 
 #include <algorithm>
@@ -170,8 +171,8 @@ void TLabel::SetAutoSize(bool autoSize) {
 
 void TLabel::SetShowHint(bool showHint) {
     ShowHint_ = showHint;
-    Native_->Form.NativePart().SetTip(Native_->Handle,
-                                      showHint ? ScreenText(Hint_) : std::wstring());
+    const std::u16string tip = showHint ? TipText(Hint_) : std::u16string();
+    Native_->Form.NativePart().SetTip(Native_->Handle, std::wstring(tip.begin(), tip.end()));
 }
 
 TButton::TButton(TForm* owner) : TControl(owner) {

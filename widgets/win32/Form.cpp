@@ -33,6 +33,16 @@ void RegisterFormClass() {
     (void)registered;
 }
 
+// A tip keeps the line breaks of its text only when it is given a width of
+// its own; TipText keeps the lines short, so the width given is that of the
+// screen, which the tip then never wraps a line for.
+int TipWidth(HWND window) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    return monitor.rcWork.right - monitor.rcWork.left;
+}
+
 HWND OwnerWindow(TComponent* owner) {
     auto* form = dynamic_cast<TForm*>(owner);
     return form != nullptr ? form->NativePart().Window : nullptr;
@@ -112,7 +122,7 @@ void TForm::Native::Rescale() {
         }
     }
     if (previous != nullptr) DeleteObject(previous);
-    if (Tips != nullptr) SendMessageW(Tips, TTM_SETMAXTIPWIDTH, 0, Scale(400));
+    if (Tips != nullptr) SendMessageW(Tips, TTM_SETMAXTIPWIDTH, 0, TipWidth(Window));
 }
 
 void TForm::Native::PlaceWindow(bool centre) {
@@ -155,8 +165,7 @@ void TForm::Native::SetTip(HWND control, const std::wstring& text) {
             CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                             WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
                             CW_USEDEFAULT, CW_USEDEFAULT, Window, nullptr, Instance(), nullptr);
-        // A width of its own makes the tip keep the text's line breaks.
-        SendMessageW(Tips, TTM_SETMAXTIPWIDTH, 0, Scale(400));
+        SendMessageW(Tips, TTM_SETMAXTIPWIDTH, 0, TipWidth(Window));
     }
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
