@@ -162,12 +162,17 @@ std::string JointWarning(const tarvilo::FixReport& r, Language language) {
     if (r.JointsOpened != 0)
         text = Say(language, Msg::JointsOpened,
                    {Number(r.JointsOpened), Decimal(language, r.LargestGap)});
-    if (r.ZeroLengthMade != 0)
-        text += text.empty()
-                    ? Say(language, Msg::ZeroLengthMade, {Number(r.ZeroLengthMade)})
-                    : " " + Say(language, Msg::AndZeroLengthMade, {Number(r.ZeroLengthMade)});
+    if (r.ZeroLengthMade != 0) {
+        const bool alone = text.empty();
+        if (!alone) text += ' ';
+        text += Say(language, alone ? Msg::ZeroLengthMade : Msg::AndZeroLengthMade,
+                    {Number(r.ZeroLengthMade)});
+    }
     text = Say(language, Msg::CuttingMayStop, {text});
-    if (!r.JointsChecked) text += " " + Say(language, Msg::CheckedStartOnly);
+    if (!r.JointsChecked) {
+        text += ' ';
+        text += Say(language, Msg::CheckedStartOnly);
+    }
     return text;
 }
 

@@ -34,8 +34,9 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name) 
         name = path;
         return;
     }
-    folder = slash == 0 ? "/" : path.substr(0, slash);
-    name = path.substr(slash + 1);
+    // Assigned in place: GCC 12 takes the copies of substr for overlapping.
+    folder.assign(path, 0, slash == 0 ? 1 : slash);
+    name.assign(path, slash + 1);
 }
 
 // Where a chain of symbolic links ends: `path` itself when it is no link,
