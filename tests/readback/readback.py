@@ -51,7 +51,16 @@ loaded with ezdxf's recover reader and compared:
   must be the report's; where the report says its check saw the start of
   the drawing only, its counts may not exceed these. Drawings made here
   with joints that open, counted by hand, hold the recount itself to what
-  it must find.
+  it must find;
+- with --keep-joints, the ends of rounded entities that meet the end of an
+  entity left unrounded in their space, or reach one through rounded ends
+  that meet one another, are found here from the input's text, and the
+  output must hold their X, Y and Z as read and every other value as
+  above; the report's jointsKept is their number, and no joint between an
+  entity rounded and one not may open. Past the ends the check holds the
+  tool keeps those of the first part only, so there any of them may be
+  kept, but each whole. The hand-counted drawings hold the ends found to
+  their counts.
 
 Prints one row per run and exits 1 when any run fails a check or the
 corpus folder holds no drawing, 77 when ezdxf is missing.
@@ -97,6 +106,7 @@ class Run(typing.NamedTuple):
     r12: int = 0  # places of POLYLINE/VERTEX; 0 leaves them alone
     blocks: bool = False
     circles: bool = False  # --delete-circles rather than --delete-closed
+    keep: bool = False  # --keep-joints: ends that meet an unrounded entity are written as read
 
     def arguments(self):
         args = ["--polylines", str(self.poly)]
@@ -105,11 +115,14 @@ class Run(typing.NamedTuple):
             args += ["--r12-polylines", str(self.r12)]
         if self.blocks:
             args.append("--blocks")
+        if self.keep:
+            args.append("--keep-joints")
         return args + ["--delete-circles" if self.circles else "--delete-closed"]
 
     def label(self):
         text = f"{self.poly}/{self.line or '-'}" + (f"/{self.r12}" if self.r12 else "")
-        return text + (" blocks" if self.blocks else "") + (" circles" if self.circles else "")
+        return text + (" blocks" if self.blocks else "") + (" circles" if self.circles else "") + \
+            (" keep" if self.keep else "")
 
     def tag(self):
         return self.label().replace("/", "-").replace(" ", "_")
@@ -286,7 +299,17 @@ class Expected:
         self.entities = 0  # of the entities section, as the tool splits them
         self.complete = True
         self.note = ""
+        # With --keep-joints: the ends to write as read (the input lines of
+        # their values), the ends of the drawing in all, and every rounded
+        # value's (place in self.lines, list and slot of its entity's values,
+        # change) by its input line, so that an end can be kept after all.
+        self.ends_to_keep, self.ends_in_all = [], 0
+        self.ends_kept = (0, 0)  # the fewest and the most the report may count
+        self.exact_slack = 0  # values that are the same kept or rounded
+        self._rounded_at = {}
         self._build(lines)
+        if run.keep and self.complete:
+            self.ends_to_keep, self.ends_in_all = ends_to_keep(lines, run, self.pairs)
 
     def places(self):
         return [MODEL_SPACE, PAPER_SPACE] + [("block", name) for name in self.blocks]
@@ -340,19 +363,21 @@ class Expected:
         # Entities are split where the tool splits them: at code lines that
         # read exactly "  0". A drawing that writes its codes otherwise is
         # one run of lines to the tool.
-        entities, entity = [], []
+        entities, entity, firsts = [], [], []
         for i in range(start, end, 2):
             pair = (lines[i], lines[i + 1])
             if code_of(pair[0], self.pairs) == 0 and entity:
                 entities.append(entity)
                 entity = []
+            if not entity:
+                firsts.append(i)
             entity.append(pair)
         if entity:
             entities.append(entity)
 
         place, k = None, 0
         while k < len(entities):
-            entity, k = entities[k], k + 1
+            entity, at, k = entities[k], firsts[k], k + 1
             kind = entity[0][1]
             if blocks:
                 # Only what lies between a BLOCK and its ENDBLK is corrected.
@@ -371,15 +396,16 @@ class Expected:
             if kind == "POLYLINE" and self.run.r12:
                 # Its VERTEXes and SEQEND go with it: up to the SEQEND, or to
                 # any other entity when that is missing.
-                group = [entity]
+                group, ats = [entity], [at]
                 while k < len(entities) and entities[k][0][1] in ("VERTEX", "SEQEND"):
                     group.append(entities[k])
+                    ats.append(firsts[k])
                     k += 1
                     if group[-1][0][1] == "SEQEND":
                         break
-                self._r12_polyline(group, place, blocks)
+                self._r12_polyline(group, ats, place, blocks)
             else:
-                self._entity(entity, place, blocks)
+                self._entity(entity, at, place, blocks)
 
     def _block_place(self, name):
         # ezdxf merges the blocks of model space and of the active paper
@@ -394,14 +420,45 @@ class Expected:
     def _value(self, entity, code):
         return next((value for line, value in entity if code_of(line, self.pairs) == code), None)
 
-    def _round(self, value, places, values, code):
-        self.lines.append((value, places))
+    def _round(self, value, places, values, code, line):
         target = rounded(value, places)
+        change = abs(decimal.Decimal(value.strip()) - target)
+        if self.run.keep:
+            self._rounded_at[line] = (len(self.lines), values, len(values), change)
+        self.lines.append((value, places))
         values.append((code, target))
         self.rounded_values += 1
-        change = abs(decimal.Decimal(value.strip()) - target)
         self.changed_values += change != 0
         self.largest_change = max(self.largest_change, change)
+
+    def write_as_read(self, output_lines):
+        """Expects the ends to keep as read. Past the ends the tool's check
+        holds it keeps those of the first part only, so there an end counts
+        as kept when the output shows each of its values as read; one whose
+        values read the same either way stays rounded, and the report may
+        count it as kept or its values as exact."""
+        limited = self.ends_in_all > JOINT_END_LIMIT
+        kept, shown = set(), 0
+        for end in self.ends_to_keep:
+            slots = [self._rounded_at[line] for line in end if line in self._rounded_at]
+            if limited:
+                if not all(pos < len(output_lines) and output_lines[pos] == self.lines[pos][0]
+                           for pos, *_ in slots):
+                    continue
+                if all(written_rounded(self.lines[pos][0], *self.lines[pos]) for pos, *_ in slots):
+                    self.exact_slack += len(slots)
+                    continue
+            shown += 1
+            for pos, values, slot, change in slots:
+                text = self.lines[pos][0]
+                self.lines[pos] = (text, None)
+                values[slot] = (values[slot][0], decimal.Decimal(text.strip()))
+                self.rounded_values -= 1
+                self.changed_values -= change != 0
+                kept.add(pos)
+        self.largest_change = max((change for pos, _, _, change in self._rounded_at.values()
+                                   if pos not in kept), default=decimal.Decimal(0))
+        self.ends_kept = (shown, len(self.ends_to_keep) if limited else shown)
 
     def _removes(self, vertices):
         """Whether a polyline closed by the tool's rule goes, counted."""
@@ -413,7 +470,7 @@ class Expected:
         self.removed_circles += circle
         return True
 
-    def _entity(self, pairs, place, blocks):
+    def _entity(self, pairs, at, place, blocks):
         kind = pairs[0][1]
         if not blocks:
             self.counts[{"LWPOLYLINE": "polylines", "LINE": "lines"}.get(kind, "otherEntities")] += 1
@@ -442,7 +499,7 @@ class Expected:
                 handle = value
             self.lines.append((code, None))
             if codes[k] in rounding and k >= after_flag:
-                self._round(value, places, values, codes[k])
+                self._round(value, places, values, codes[k], at + 2 * k + 1)
             else:
                 self.lines.append((value, None))
         if rounding:
@@ -452,7 +509,7 @@ class Expected:
                 if handle is not None:
                     self.entities_by_handle[handle] = (kind, values)
 
-    def _r12_polyline(self, group, place, blocks):
+    def _r12_polyline(self, group, ats, place, blocks):
         """A POLYLINE with the VERTEXes and SEQEND after it."""
         self.r12_polylines += 1
         self.r12_in_blocks += blocks
@@ -469,19 +526,31 @@ class Expected:
         if removed:
             return
         own, points = [], []
-        for entity in group:
+        for entity, at in zip(group, ats):
             kind = entity[0][1]
             values = own if entity is head else []
-            for code, value in entity:
+            for k, (code, value) in enumerate(entity):
                 self.lines.append((code, None))
                 number = code_of(code, self.pairs)
                 if kind != "SEQEND" and number in R12_CODES:
-                    self._round(value, self.run.r12, values, number)
+                    self._round(value, self.run.r12, values, number, at + 2 * k + 1)
                 else:
                     self.lines.append((value, None))
             if kind == "VERTEX":
                 points.append(values)
         self.kept.setdefault(place, []).append(("POLYLINE", (own, points)))
+
+
+def written_rounded(got, want, places):
+    """Whether `got` is `want` rounded to `places`, written with exactly that
+    many places."""
+    whole, dot, fraction = got.partition(".")
+    if not dot or len(fraction) != places or not fraction.isdigit():
+        return False
+    try:
+        return decimal.Decimal(got.strip()) == rounded(want, places)
+    except decimal.InvalidOperation:
+        return False
 
 
 def compare_lines(expected: Expected, output_lines):
@@ -493,14 +562,10 @@ def compare_lines(expected: Expected, output_lines):
             if got != want:
                 return f"line {number}: {got!r}, expected {want!r}"
             continue
-        whole, dot, fraction = got.partition(".")
-        if not dot or len(fraction) != places or not fraction.isdigit():
-            return f"line {number}: {got!r} does not have {places} decimal places"
-        try:
-            same = decimal.Decimal(got.strip()) == rounded(want, places)
-        except decimal.InvalidOperation:
-            same = False
-        if not same:
+        if not written_rounded(got, want, places):
+            whole, dot, fraction = got.partition(".")
+            if not dot or len(fraction) != places or not fraction.isdigit():
+                return f"line {number}: {got!r} does not have {places} decimal places"
             return f"line {number}: {got!r} for {want!r} at {places} places"
     return None
 
@@ -748,6 +813,13 @@ def check_report(report, expected: Expected, ezdxf_counts):
             "polylinesWithoutFlag": expected.without_flag,
             "reading": "pairs" if expected.pairs else "lines",
             **expected.counts}
+    # The values of an end kept are neither rounded nor exact. Past the ends
+    # the check holds, an end the output shows the same kept or rounded may
+    # have been either.
+    exact = want.pop("valuesExact") if expected.exact_slack else None
+    if exact is not None and not exact - expected.exact_slack <= report.get("valuesExact", -1) <= exact:
+        problems.append(f"report valuesExact {report.get('valuesExact')}, expected "
+                        f"{exact - expected.exact_slack} to {exact}")
     for source, values in (("", want), (" (ezdxf)", ezdxf_counts or {})):
         for key, value in values.items():
             if report.get(key) != value and (source == "" or want.get(key) != value):
@@ -761,6 +833,12 @@ def check_report(report, expected: Expected, ezdxf_counts):
     largest = report.get("largestChange")
     if (decimal.Decimal(largest) if largest else decimal.Decimal(0)) != expected.largest_change:
         problems.append(f"report largest change {largest}, expected {expected.largest_change}")
+    fewest, most = expected.ends_kept
+    if expected.run.keep and "jointsKept" not in report:
+        problems.append("report has no jointsKept")
+    elif not fewest <= report.get("jointsKept", 0) <= most:
+        problems.append(f"report jointsKept {report['jointsKept']}, expected "
+                        f"{fewest if fewest == most else f'{fewest} to {most}'}")
     return problems
 
 
@@ -782,10 +860,13 @@ GRID_CELL = 1e-6  # far wider than the tolerance: partners lie in neighbouring c
 
 class Item(typing.NamedTuple):
     """An entity as the tool walks it: its type, its own (code line, value)
-    pairs and, for a POLYLINE, the pairs of each VERTEX after it."""
+    pairs and, for a POLYLINE, the pairs of each VERTEX after it; with the
+    line number of the first code line of each."""
     kind: str
     groups: list
     vertices: list
+    at: int = 0
+    vertices_at: tuple = ()
 
 
 class JointEnd(typing.NamedTuple):
@@ -814,15 +895,16 @@ def walked_items(lines, pairs: bool, blocks: bool):
     for name, start in starts.items():
         end = next((i for i in range(start, n - 1, 2)
                     if lines[i].strip() == "0" and lines[i + 1] == "ENDSEC"), start)
-        entities = []
+        entities, firsts = [], []
         for i in range(start, end, 2):
             if code_of(lines[i], pairs) == 0 or not entities:
                 entities.append([])
+                firsts.append(i)
             entities[-1].append((lines[i], lines[i + 1]))
         space = 0 if name == "ENTITIES" else None
         k = 0
         while k < len(entities):
-            entity, k = entities[k], k + 1
+            entity, at, k = entities[k], firsts[k], k + 1
             kind = entity[0][1]
             if name == "BLOCKS" and kind in ("BLOCK", "ENDBLK"):
                 definitions += kind == "BLOCK"
@@ -830,14 +912,15 @@ def walked_items(lines, pairs: bool, blocks: bool):
                 continue
             if space is None:
                 continue
-            vertices = []
+            vertices, vertices_at = [], []
             if kind == "POLYLINE":
                 while k < len(entities) and entities[k][0][1] in ("VERTEX", "SEQEND"):
                     k += 1
                     if entities[k - 1][0][1] == "SEQEND":
                         break
                     vertices.append(entities[k - 1])
-            spaces.setdefault(space, []).append(Item(kind, entity, vertices))
+                    vertices_at.append(firsts[k - 1])
+            spaces.setdefault(space, []).append(Item(kind, entity, vertices, at, tuple(vertices_at)))
     return spaces
 
 
@@ -857,16 +940,20 @@ class JointRecount:
         self.run = run
         self.pairs = pairs
         self.opened = 0
+        self.opened_mixed = 0  # of those, between an entity rounded and one not
         self.zero_length = 0
         self.widest = None  # (gap, exact) of the widest opened joint
         self.ends = 0
         self.problems = []
         self._parsed = {}
+        self._codes = {}
 
     def _code(self, line):
         """Any group code, of three digits too (210, 220, 230 give the
         extrusion), in the form the drawing is read."""
-        return pair_code(line) if self.pairs or right_justified(line) else None
+        if line not in self._codes:  # a drawing has few code lines, each read often
+            self._codes[line] = pair_code(line) if self.pairs or right_justified(line) else None
+        return self._codes[line]
 
     def _groups(self, groups):
         key = id(groups)  # the entity's list, alive while the recount runs
@@ -875,7 +962,7 @@ class JointRecount:
         return self._parsed[key]
 
     def _value(self, groups, code, default=None):
-        return next((value for line, value in groups if self._code(line) == code), default)
+        return next((value for number, value in self._groups(groups) if number == code), default)
 
     def _number(self, groups, code, default=None):
         text = self._value(groups, code)
@@ -1079,9 +1166,119 @@ class JointRecount:
                         if not self._meet(a.read, b.read) or self._meet(a.written, b.written):
                             continue
                         self.opened += 1
+                        self.opened_mixed += a.corrected != b.corrected
                         gap = max(abs(a.written[0] - b.written[0]), abs(a.written[1] - b.written[1]))
                         if self.widest is None or gap > self.widest[0]:
                             self.widest = (gap, a.exact and b.exact)
+
+
+# Keeping joints. With --keep-joints an end of a rounded entity that meets
+# the end of an entity left unrounded is written as read, and so is one that
+# reaches such an end only through rounded ends meeting one another: the
+# ends that meet within the tolerance are joined, by the input's text alone.
+class MeetingEnd(typing.NamedTuple):
+    item: int  # the entity's place in its space: its own ends never join
+    point: tuple  # (x, y) in the world, Decimal
+    lines: tuple  # the input lines of its X, Y and Z values; () for an end left unrounded
+
+
+def point_lines(recount, groups, at, x_code, y_code, z_code=None):
+    """The input lines [x, y, z or None] of each point of an entity whose
+    first code line is line `at`: an x_code starts a point, the first y_code
+    and z_code after it complete it; a point without a Y is None."""
+    points = []
+    for k, (code, _) in enumerate(recount._groups(groups)):
+        if code == x_code:
+            points.append([at + 2 * k + 1, None, None])
+        elif points and code == y_code and points[-1][1] is None:
+            points[-1][1] = at + 2 * k + 1
+        elif points and z_code is not None and code == z_code and points[-1][2] is None:
+            points[-1][2] = at + 2 * k + 1
+    return [p if p[1] is not None else None for p in points]
+
+
+def rounded_ends(recount, item: Item, lines):
+    """[(world point, input lines of its values)] of the ends of an entity
+    the run rounds: a LINE's start and end, an open polyline's first and last
+    vertex (one vertex is one end)."""
+    if item.kind == "LINE":
+        ends = point_lines(recount, item.groups, item.at, 10, 20, 30)[:1] + \
+            point_lines(recount, item.groups, item.at, 11, 21, 31)[:1]
+    else:
+        flags = recount._flags(item.groups)
+        if flags & 1 or (item.kind == "POLYLINE" and flags & MESH_BITS):
+            return []
+        if item.kind == "LWPOLYLINE":
+            points = point_lines(recount, item.groups, item.at, 10, 20)
+        else:
+            points = [p for vertex, at in zip(item.vertices, item.vertices_at)
+                      for p in point_lines(recount, vertex, at, 10, 20, 30)[:1]]
+        ends = points[:1] + points[1:][-1:]
+    found = []
+    for end in ends:
+        if end is None:
+            continue
+        x, y = decimal_of(lines[end[0]]), decimal_of(lines[end[1]])
+        if x is None or y is None:
+            continue
+        point = (x, y)
+        if item.kind == "LWPOLYLINE" or (item.kind == "POLYLINE" and not recount._flags(item.groups) & 8):
+            elevation = recount._number(item.groups, 38 if item.kind == "LWPOLYLINE" else 30,
+                                        decimal.Decimal(0)) or 0
+            point, _ = recount._to_world(point, recount._normal(item.groups), elevation)
+        found.append((point, tuple(line for line in end if line is not None)))
+    return found
+
+
+def ends_to_keep(lines, run: Run, pairs: bool):
+    """(the ends --keep-joints writes as read, each as the input lines of its
+    values; the ends of the drawing, of every entity, in all)."""
+    recount = JointRecount(run, pairs)
+    kept, total = [], 0
+    for items in walked_items(lines, pairs, run.blocks).values():
+        ends = []
+        for index, item in enumerate(items):
+            if recount._removed(item):
+                continue
+            if recount._corrected(item):
+                ends += [MeetingEnd(index, point, at) for point, at in rounded_ends(recount, item, lines)]
+            else:
+                ends += [MeetingEnd(index, point, ()) for point, _ in recount._ends(item)]
+        total += len(ends)
+        kept += joined_to_unrounded(ends)
+    return kept, total
+
+
+def joined_to_unrounded(ends):
+    """The lines of the rounded ends that meet an unrounded end, directly or
+    through rounded ends that meet one another."""
+    def cell(point):
+        return math.floor(float(point[0]) / GRID_CELL), math.floor(float(point[1]) / GRID_CELL)
+    root = list(range(len(ends)))
+
+    def find(k):
+        while root[k] != k:
+            root[k] = root[root[k]]
+            k = root[k]
+        return k
+    grid = {}
+    for k, end in enumerate(ends):
+        grid.setdefault(cell(end.point), []).append(k)
+    anchored = []
+    for k, a in enumerate(ends):
+        if not a.lines:
+            continue
+        cx, cy = cell(a.point)
+        for j in (j for dx in (-1, 0, 1) for dy in (-1, 0, 1) for j in grid.get((cx + dx, cy + dy), ())):
+            b = ends[j]
+            if b.item == a.item or not JointRecount._meet(a.point, b.point):
+                continue
+            if b.lines:
+                root[find(j)] = find(k)
+            else:
+                anchored.append(k)
+    anchors = {find(k) for k in anchored}
+    return [end.lines for k, end in enumerate(ends) if end.lines and find(k) in anchors]
 
 
 def check_joints(report, expected: Expected, input_lines, output_lines):
@@ -1114,6 +1311,9 @@ def check_joints(report, expected: Expected, input_lines, output_lines):
     if (opened, zero) != (recount.opened, recount.zero_length):
         problems.append(f"report joints opened / zero length {opened} / {zero}, "
                         f"recount {recount.opened} / {recount.zero_length}")
+    if expected.run.keep and recount.opened_mixed:
+        problems.append(f"{recount.opened_mixed} joints between entities rounded and not opened, "
+                        f"though kept")
     if recount.widest is None or gap is None:
         if gap is not None or recount.widest is not None:
             problems.append(f"report largest gap {gap}, recount {recount.widest and recount.widest[0]}")
@@ -1125,8 +1325,9 @@ def check_joints(report, expected: Expected, input_lines, output_lines):
     return cell + f", gap {widest:.15g}", problems, recount
 
 
-def check_drawing(cli, source, work, run: Run):
-    """Returns (row cells, passed)."""
+def check_drawing(cli, source, work, run: Run, loaded):
+    """Returns (row cells, passed). `loaded` holds what ezdxf read of the
+    inputs, each read once for all its runs."""
     name = os.path.basename(source)
     target = os.path.join(work, f"{name}.{run.tag()}.out.dxf")
     with open(source, "rb") as f:
@@ -1146,13 +1347,18 @@ def check_drawing(cli, source, work, run: Run):
     expected = Expected(input_lines, run)
     if status != COMPLETED and expected.complete:
         problems.append("not completed")
-    difference = compare_lines(expected, split_lines(raw))
+    output_lines = split_lines(raw)
+    if run.keep:
+        expected.write_as_read(output_lines)
+    difference = compare_lines(expected, output_lines)
     if difference:
         problems.append(difference)
     if not run.blocks and section_bytes(before, "BLOCKS", True) != section_bytes(raw, "BLOCKS", False):
         problems.append("the BLOCKS section differs from the input's")
 
-    in_doc, in_audit, in_failure = load(source)
+    if source not in loaded:
+        loaded[source] = load(source)
+    in_doc, in_audit, in_failure = loaded[source]
     out_doc, out_audit, out_failure = load(target)
     errors_in = errors_out = poly_in = poly_out = "-"
     floats = 0
@@ -1189,13 +1395,19 @@ def check_drawing(cli, source, work, run: Run):
     problems += check_report(report, expected, ezdxf_counts)
     joints = ""
     if status == COMPLETED or not expected.complete:
-        joints, joint_problems, recount = check_joints(report, expected, input_lines, split_lines(raw))
+        joints, joint_problems, recount = check_joints(report, expected, input_lines, output_lines)
         problems += joint_problems
-        # The recount itself, on the drawings counted by hand.
+        # The recount itself, and the ends found to keep, on the drawings
+        # counted by hand.
         hand = HAND_COUNTS.get(os.path.splitext(name)[0], (None, {}))[1].get(run.label())
-        if hand is not None and recount is not None and hand != (recount.opened, recount.zero_length):
-            problems.append(f"recount {recount.opened} / {recount.zero_length}, "
-                            f"counted by hand {hand[0]} / {hand[1]}")
+        if hand is not None and recount is not None:
+            found = (recount.opened, recount.zero_length) + (expected.ends_kept[:1] if run.keep else ())
+            if hand != found:
+                problems.append(f"recount {' / '.join(map(str, found))}, "
+                                f"counted by hand {' / '.join(map(str, hand))}")
+        if run.keep:
+            fewest, most = expected.ends_kept
+            joints += f"; {fewest}{f' to {most}' if most != fewest else ''} kept"
     os.remove(target)
     verdict = "; ".join(problems) if problems else ("ok" + (f" ({expected.note})" if expected.note else ""))
     row = [name, run.label(), status, f"{errors_in} -> {errors_out}",
@@ -1206,12 +1418,16 @@ def check_drawing(cli, source, work, run: Run):
     return row, not problems
 
 
-def check_run(cli, path, work, run):
-    try:
-        return check_drawing(cli, path, work, run)
-    except Exception as error:  # a drawing that breaks the checker is a failure too
-        return [os.path.basename(path), run.label(), "", "", "", "", "", "",
-                f"checker error: {error!r}"], False
+def check_runs(cli, path, work, runs):
+    """[(row cells, passed)] of the runs of one drawing."""
+    results, loaded = [], {}
+    for run in runs:
+        try:
+            results.append(check_drawing(cli, path, work, run, loaded))
+        except Exception as error:  # a drawing that breaks the checker is a failure too
+            results.append(([os.path.basename(path), run.label(), "", "", "", "", "", "",
+                             f"checker error: {error!r}"], False))
+    return results
 
 
 # Drawings made here: ezdxf writes them (so they are valid), then their
@@ -1279,14 +1495,24 @@ def make_drawing(path, seed, right_justified_flags, line_end, bare_codes=False):
 # "2/-" (LINEs not rounded). The counts, (joints opened, zero-length
 # segments made), are checked against the recount, which the report is
 # checked against.
+#
+# With --keep-joints the runs are "2/3 blocks keep" (LINEs kept at arcs,
+# elliptic arcs, splines and POLYLINEs left alone) and "2/-/2 blocks circles
+# keep" (LWPOLYLINEs and POLYLINEs kept at LINEs left alone), where a drawing
+# has something to keep in them. Their counts, (joints opened, zero-length
+# segments made, ends kept), hold the recount and the ends this file finds
+# to keep, which the output and the report's jointsKept are checked against.
 JOINT_RUNS = [Run(2, 3), Run(1, 1), Run(3, 2), Run(2, 3, 2, blocks=True, circles=True), Run(2, 0)]
+KEEP_RUNS = [Run(2, 3, blocks=True, keep=True), Run(2, 0, 2, blocks=True, circles=True, keep=True)]
 HAND_COUNTS = {}
 
 
-def joints_drawing(name, counts):
-    """Registers a drawing maker under its counts, run by run."""
+def joints_drawing(name, counts, kept=()):
+    """Registers a drawing maker under its counts, run by run: `counts` for
+    the first of JOINT_RUNS, `kept` for the first of KEEP_RUNS."""
     def register(make):
-        HAND_COUNTS[name] = (make, dict(zip([run.label() for run in JOINT_RUNS], counts)))
+        HAND_COUNTS[name] = (make, dict(zip([run.label() for run in JOINT_RUNS], counts)) |
+                             dict(zip([run.label() for run in KEEP_RUNS], kept)))
         return make
     return register
 
@@ -1294,7 +1520,8 @@ def joints_drawing(name, counts):
 # An arc from (110.0004, 0.0003) to (100.0004, 10.0003). Two LINEs end at
 # its start and one at its end: the arc keeps its ends, the LINEs' ends
 # move, 3 joints open; the two LINEs that meet each other round alike.
-@joints_drawing("joints_line_arc", [(3, 0)] * 4 + [(0, 0)])
+# Keeping joints, the 3 LINE ends are written as read and none opens.
+@joints_drawing("joints_line_arc", [(3, 0)] * 4 + [(0, 0)], kept=[(0, 0, 3)])
 def make_joints_line_arc(msp):
     msp.add_arc((100.0004, 0.0003), 10, 0, 90)
     msp.add_line((90, 0), (110.0004, 0.0003))
@@ -1305,8 +1532,10 @@ def make_joints_line_arc(msp):
 # A spline by control points ends at (210.0006, 0.0002), one by fit points
 # at (310.0007, 0.0001): the LINEs there open, 2 joints. The LINEs at their
 # starts, (200, 0) and (300, 0), round onto themselves. A closed spline has
-# no ends, so the LINE at its first control point meets nothing.
-@joints_drawing("joints_line_spline", [(2, 0)] * 4 + [(0, 0)])
+# no ends, so the LINE at its first control point meets nothing. Keeping
+# joints, the 4 LINE ends at the splines' ends are written as read, the two
+# that rounding would not move too; the one at the closed spline is rounded.
+@joints_drawing("joints_line_spline", [(2, 0)] * 4 + [(0, 0)], kept=[(0, 0, 4)])
 def make_joints_line_spline(msp):
     msp.add_open_spline([(200, 0), (203, 4), (207, 4), (210.0006, 0.0002)])
     msp.add_line((190, 0), (200, 0))
@@ -1322,8 +1551,9 @@ def make_joints_line_spline(msp):
 # An open LWPOLYLINE ends at an arc's start, (510.0004, 0.0007): 1 joint,
 # opened whatever the places, LWPOLYLINEs being rounded in every run. A
 # closed LWPOLYLINE with a vertex on the arc's end has no ends (kept in the
-# run that keeps outlines, removed in the others).
-@joints_drawing("joints_polyline_arc", [(1, 0)] * 5)
+# run that keeps outlines, removed in the others). Keeping joints, the
+# open LWPOLYLINE's last vertex is written as read in either run.
+@joints_drawing("joints_polyline_arc", [(1, 0)] * 5, kept=[(0, 0, 1), (0, 0, 1)])
 def make_joints_polyline_arc(msp):
     msp.add_lwpolyline([(500, 0), (510.0004, 0.0007)])
     msp.add_arc((520.0004, 0.0007), 10, 180, 270)
@@ -1333,8 +1563,12 @@ def make_joints_polyline_arc(msp):
 # A LINE, a second LINE and an LWPOLYLINE meet at (610.0042, 0.0031): 3
 # joints. Rounded to different places, the LWPOLYLINE parts from both
 # LINEs: 2 open, none at 1 place for both; with LINEs not rounded only the
-# LWPOLYLINE moves, 2 open. Two LWPOLYLINEs meeting round alike.
-@joints_drawing("joints_line_polyline_places", [(2, 0), (0, 0), (2, 0), (2, 0), (2, 0)])
+# LWPOLYLINE moves, 2 open. Two LWPOLYLINEs meeting round alike. Keeping
+# joints keeps nothing where both kinds are rounded: the 2 stay open. With
+# LINEs left alone, the LWPOLYLINE's first vertex is written as read, and
+# its last, which meets only the other LWPOLYLINE, is rounded: 1 kept.
+@joints_drawing("joints_line_polyline_places", [(2, 0), (0, 0), (2, 0), (2, 0), (2, 0)],
+                kept=[(2, 0, 0), (0, 0, 1)])
 def make_joints_line_polyline_places(msp):
     msp.add_line((600, 0), (610.0042, 0.0031))
     msp.add_line((610.0042, 0.0031), (615, 10))
@@ -1348,8 +1582,11 @@ def make_joints_line_polyline_places(msp):
 # starts at (800.0042, 0.0031). A LINE ends at each of those three: the two
 # at the arc open whenever LINEs are rounded, the one at the LWPOLYLINE when
 # the two are rounded differently. The LINEs at the unmirrored points meet
-# nothing.
-@joints_drawing("joints_mirrored", [(3, 0), (2, 0), (3, 0), (3, 0), (1, 0)])
+# nothing. Keeping joints: the 2 LINE ends at the arc are kept and the one
+# at the LWPOLYLINE stays open; with LINEs left alone, the LWPOLYLINE's
+# first vertex, -800.0042 in its own plane, is written as read.
+@joints_drawing("joints_mirrored", [(3, 0), (2, 0), (3, 0), (3, 0), (1, 0)],
+                kept=[(1, 0, 2), (0, 0, 1)])
 def make_joints_mirrored(msp):
     mirrored = {"extrusion": (0, 0, -1)}
     msp.add_arc((-710.0004, 0.0002), 10, 0, 90, dxfattribs=mirrored)
@@ -1382,8 +1619,8 @@ def make_joints_zero_length(msp):
 # then points down, ending at (1300.0004, -4.9997), a LINE ending there:
 # 2 joints open whenever LINEs are rounded. The LINE at the point the
 # turned arc would reach facing up, and the one at a whole ellipse, meet
-# nothing.
-@joints_drawing("joints_ellipse", [(2, 0)] * 4 + [(0, 0)])
+# nothing. Keeping joints, the 2 LINE ends at the arcs are written as read.
+@joints_drawing("joints_ellipse", [(2, 0)] * 4 + [(0, 0)], kept=[(0, 0, 2)])
 def make_joints_ellipse(msp):
     msp.add_ellipse((1200.0004, 0.0003), (10, 0), 0.5, 0, math.pi / 2)
     msp.add_line((1190, 0), (1210.0004, 0.0003))
@@ -1414,8 +1651,10 @@ def make_joints_zero_two_vertices(msp):
 # Spaces: the LINE and the arc of block PART meet at (1010.0004, 0.0003), and
 # so do a LINE and an arc in the entities section; a LINE of block PART2
 # ends there too. Joints open within the entities section and, with
-# --blocks, within PART: never across a block's edge.
-@joints_drawing("joints_blocks", [(1, 0)] * 3 + [(2, 0), (0, 0)])
+# --blocks, within PART: never across a block's edge. Keeping joints with
+# --blocks, the LINE ends at the arcs of the entities section and of PART
+# are written as read, 2, and PART2's is rounded.
+@joints_drawing("joints_blocks", [(1, 0)] * 3 + [(2, 0), (0, 0)], kept=[(0, 0, 2)])
 def make_joints_blocks(msp):
     doc = msp.doc
     part = doc.blocks.new("PART")
@@ -1430,13 +1669,39 @@ def make_joints_blocks(msp):
 
 # An open POLYLINE ends at (1110.0042, 0.0031), where a LINE ends: 1 joint,
 # open when the two are rounded differently or only the LINE is. A closed
-# POLYLINE has no ends: the LINE at its first vertex meets nothing.
-@joints_drawing("joints_r12", [(1, 0)] * 4 + [(0, 0)])
+# POLYLINE has no ends: the LINE at its first vertex meets nothing. Keeping
+# joints, whichever of the two is rounded keeps its end as read: the LINE's
+# start without --r12-polylines, the last VERTEX with it and LINEs left
+# alone; 1 each time, and the LINE at the closed POLYLINE stays rounded.
+@joints_drawing("joints_r12", [(1, 0)] * 4 + [(0, 0)], kept=[(0, 0, 1), (0, 0, 1)])
 def make_joints_r12(msp):
     msp.add_polyline2d([(1100, 0), (1110.0042, 0.0031)])
     msp.add_line((1110.0042, 0.0031), (1120, 0))
     msp.add_polyline2d([(1130.0004, 0.0002), (1140, 0), (1140, 10), (1130, 10)], close=True)
     msp.add_line((1120, 5), (1130.0004, 0.0002))
+
+
+# Keeping joints along a chain: an arc from (1500.0042, 0.0031) to
+# (1490.0042, 10.0031); a LINE ends 8e-10 right of its start, a second LINE
+# 8e-10 further and an LWPOLYLINE 8e-10 further still, so that each meets
+# the one before it and only the first meets the arc. Another LINE starts
+# at the arc's end with Z 0.0004, and one starts at an open spline's end,
+# (1610.0004, 0.0003), and ends at (1610.0001, 0.0001). In "2/3", 4 joints
+# open (the first LINE with the arc, the second LINE with the LWPOLYLINE,
+# the LINEs at the arc's end and at the spline's) and the last LINE shrinks
+# to a point. Keeping joints, the 3 ends of the chain, the LINE's start with
+# its Z, and the last LINE's start are written as read: 5 kept, none open,
+# and the last LINE keeps its length. With LINEs left alone, only the
+# LWPOLYLINE's end, which meets the second LINE, is kept.
+@joints_drawing("joints_keep_chain", [(4, 1)], kept=[(0, 0, 5), (0, 0, 1)])
+def make_joints_keep_chain(msp):
+    msp.add_arc((1490.0042, 0.0031), 10, 0, 90)
+    msp.add_line((1480, 0), (1500.0042000008, 0.0031))
+    msp.add_line((1500.0042000016, 0.0031), (1510, -10))
+    msp.add_lwpolyline([(1500.0042000024, 0.0031), (1520, 0)])
+    msp.add_line((1490.0042, 10.0031, 0.0004), (1490.0042, 20))
+    msp.add_open_spline([(1600, 0), (1603, 4), (1607, 4), (1610.0004, 0.0003)])
+    msp.add_line((1610.0004, 0.0003), (1610.0001, 0.0001))
 
 
 # A chain of 17000 entities, LINEs and LWPOLYLINEs in turn, each ending where
@@ -1501,7 +1766,8 @@ def generate_drawing(gen, path, arguments, size, bare_entities):
 def print_table(rows):
     header = ["drawing", "places P/L/R12, options", "status", "audit errors in -> out",
               "polylines in -> out", "closed removed circles / other / kept",
-              "values rounded / floats checked", "joints opened / zero length (recount)", "result"]
+              "values rounded / floats checked", "joints opened / zero length (recount); ends kept",
+              "result"]
     widths = [max(len(str(r[c])) for r in rows + [header]) for c in range(len(header))]
     for r in [header, ["-" * w for w in widths]] + rows:
         print(" | ".join(str(cell).ljust(w) for cell, w in zip(r, widths)))
@@ -1550,17 +1816,40 @@ def main():
     # Every fix at once, removing only circles: the corpus holds POLYLINEs
     # and blocks of many writers.
     runs += [(d, Run(2, 3, 2, blocks=True, circles=True)) for d in drawings + made]
+    # And keeping joints: the corpus's arcs, splines and block definitions
+    # give ends to keep, and every drawing must change in those alone.
+    runs += [(d, Run(2, 3, 2, blocks=True, circles=True, keep=True)) for d in drawings]
     # The drawings whose joints open, in every run their counts are given for.
-    runs += [(d, run) for d in joint_drawings for run in JOINT_RUNS
+    runs += [(d, run) for d in joint_drawings for run in JOINT_RUNS + KEEP_RUNS
              if run.label() in HAND_COUNTS[os.path.splitext(os.path.basename(d))[0]][1]]
+    # Past the ends the check holds, the tool keeps the ends of the first
+    # part only: of the chain's LWPOLYLINE ends, all at LINEs left alone,
+    # some are written as read, each whole, and the report counts no fewer
+    # than the output shows and no more than there are.
+    runs.append((os.path.join(args.work, "joints_past_limit.dxf"), Run(2, 0, keep=True)))
     for path, has_blocks in generated:
         runs += [(path, Run(2, 3, 2, blocks=True)), (path, Run(3, 1, 1, blocks=True, circles=True))]
         if has_blocks:
             runs.append((path, Run(1, 2, 3)))
+    # Read twice, a drawing whose code form changes at ENTITIES must still
+    # be read alike: the generator's drawings have no joints, so nothing is
+    # kept and the copy is that of the run without keeping.
+    runs.append((generated[-1][0], Run(2, 3, 2, blocks=True, keep=True)))
     # The runs are independent and mostly Python's work: one process a core.
+    # A drawing's runs go to one process, which reads the input with ezdxf
+    # once for them all; the largest drawings first, so that no process is
+    # left with a large one at the end.
+    by_drawing = {}
+    for k, (path, run) in enumerate(runs):
+        by_drawing.setdefault(path, []).append((k, run))
+    order = sorted(by_drawing, key=lambda path: -os.path.getsize(path) * len(by_drawing[path]))
+    results = [None] * len(runs)
     with concurrent.futures.ProcessPoolExecutor(max_workers=os.cpu_count() or 1) as pool:
-        results = list(pool.map(check_run, *zip(*[(args.cli, path, args.work, run)
-                                                   for path, run in runs])))
+        done = pool.map(check_runs, *zip(*[(args.cli, path, args.work, [run for _, run in by_drawing[path]])
+                                           for path in order]))
+        for path, checked in zip(order, done):
+            for (k, _), result in zip(by_drawing[path], checked):
+                results[k] = result
     rows = [row for row, _ in results]
     failures = sum(not passed for _, passed in results)
     print_table(rows)
