@@ -85,26 +85,32 @@ template <class Walk> Held HoldVertices(GroupCursor<Walk>& cursor, bool& through
     return held;
 }
 
-// A polyline kept, held whole to leave out the vertices rounding doubles;
-// an R12 one with its VERTEXes and SEQEND. What is held of an LWPOLYLINE
-// so far, through its flag, stays as read, as it does without the drops.
+// Holds a polyline whole, up to `limit` bytes of text: an R12 one with its
+// VERTEXes and SEQEND. What is held of an LWPOLYLINE so far, through its
+// flag, stays as read; one too large to hold goes out rounded, and an R12
+// one's VERTEXes not read yet follow as entities of their own.
 template <class Walk>
-bool KeepDroppingPoints(GroupCursor<Walk>& cursor, CodeSet codes, int places, bool r12,
-                        bool closed) {
+Held HoldPolyline(GroupCursor<Walk>& cursor, CodeSet codes, int places, bool r12,
+                  std::size_t limit) {
     EntityContext& context = cursor.Context();
     if (!r12) cursor.KeepHeldAsRead();
     cursor.RoundOnSpill(codes, places);
     context.Vertices = EntityContext::Sequence::None;
+    context.HeadLimit = limit;
     bool throughEnd = false;
-    switch (r12 ? HoldVertices(cursor, throughEnd) : cursor.HoldEntity()) {
-    case Held::Copied:
-        if (r12 && !throughEnd) context.Vertices = EntityContext::Sequence::Kept;
-        return true;
-    case Held::Stopped:
-        return false;
-    default:
-        break;
-    }
+    const Held held = r12 ? HoldVertices(cursor, throughEnd) : cursor.HoldEntity();
+    context.HeadLimit = EntityContext::MaxHeadSize;
+    if (held == Held::Copied && r12 && !throughEnd)
+        context.Vertices = EntityContext::Sequence::Kept;
+    return held;
+}
+
+// A polyline kept, held whole to leave out the vertices rounding doubles.
+template <class Walk>
+bool KeepDroppingPoints(GroupCursor<Walk>& cursor, CodeSet codes, int places, bool r12,
+                        bool closed) {
+    const Held held = HoldPolyline(cursor, codes, places, r12, EntityContext::MaxHeadSize);
+    if (held == Held::Copied || held == Held::Stopped) return held == Held::Copied;
     return cursor.WriteHeadDroppingPoints(codes, places, r12, closed);
 }
 
@@ -128,16 +134,9 @@ bool RemoveClosed(GroupCursor<Walk>& cursor, CodeSet codes, int places, bool r12
         CountRemoved(report, context.Shape);
         return dropped;
     }
-    if (!r12) cursor.KeepHeldAsRead();
-    cursor.RoundOnSpill(codes, places);
-    context.HeadLimit = EntityContext::MaxShapeSize;
-    bool throughEnd = false;
-    const Held held = r12 ? HoldVertices(cursor, throughEnd) : cursor.HoldEntity();
-    context.HeadLimit = EntityContext::MaxHeadSize;
-    switch (held) {
+    switch (HoldPolyline(cursor, codes, places, r12, EntityContext::MaxShapeSize)) {
     case Held::Copied:
         ++report.ClosedKept;
-        if (r12 && !throughEnd) context.Vertices = EntityContext::Sequence::Kept;
         return true;
     case Held::Stopped:
         return false;
