@@ -105,7 +105,8 @@ template <class Reading> class CodeClock {
     explicit CodeClock(bool atCode) : AtCode_(atCode) {}
     // The code of the next line: NotACode for a line that is none (a value
     // line), BadCode for a code line of the pair reading that is no integer.
-    int CodeOf(std::string_view line) {
+    // Inlined wherever it runs: it is the step of every copy loop.
+    [[gnu::always_inline]] int CodeOf(std::string_view line) {
         if constexpr (Reading::Pairs) {
             const bool atCode = AtCode_;
             AtCode_ = !atCode;
@@ -117,7 +118,7 @@ template <class Reading> class CodeClock {
     // The next line is a value, and is taken as one: the code the reading
     // still gives it. In the line reading a value reading "  0" ends the
     // entity all the same.
-    int CodeOfValue(std::string_view line) {
+    [[gnu::always_inline]] int CodeOfValue(std::string_view line) {
         if constexpr (Reading::Pairs) {
             AtCode_ = true;
             return NotACode;
