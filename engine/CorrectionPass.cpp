@@ -22,15 +22,11 @@ constexpr std::size_t FormLookahead = LineReader::BufferSize;
 template <class Reading>
 [[gnu::noinline]] bool CorrectWatchedEntity(std::string_view type, EntityContext& context) {
     context.Observer->BeginEntity(type);
-    const std::uint64_t removedBefore = context.Report.ClosedRemoved;
+    // Every rule that leaves an entity out of the copy drops it, the
+    // VERTEXes and SEQEND of a removed POLYLINE too: dropping says so.
     context.Removed = false;
-    // The VERTEXes and SEQEND of a removed POLYLINE go with it.
-    const bool followsRemoved =
-        context.Vertices == EntityContext::Sequence::Dropped &&
-        (dxf::Reads(type, dxf::Vertex) || dxf::Reads(type, dxf::SequenceEnd));
     const bool complete = CorrectEntity<Walk<Reading, true>>(type, context);
-    context.Observer->EndEntity(followsRemoved || context.Removed ||
-                                context.Report.ClosedRemoved != removedBefore);
+    context.Observer->EndEntity(context.Removed);
     return complete;
 }
 

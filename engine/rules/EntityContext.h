@@ -65,7 +65,7 @@ struct EntityContext {
     Sequence Vertices = Sequence::None;
     // The vertices of the polyline being removed or judged.
     PolylineShape Shape;
-    // The entity under way was left out of the copy whole.
+    // The entity under way was left out of the copy whole (DropEntity).
     bool Removed = false;
     // Walking the block definitions, and inside one (after its BLOCK).
     bool InBlocks = false;

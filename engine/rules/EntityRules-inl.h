@@ -37,7 +37,6 @@ template <class Walk> bool DropLineOfZeroLength(GroupCursor<Walk>& cursor, int p
     }
     if (!cursor.HeldLineShrinks(places)) return cursor.WriteHeadRounding(LineCodes, places);
     ++cursor.Report().ZeroLengthDropped;
-    cursor.Context().Removed = true;
     return cursor.DropEntity();
 }
 

@@ -111,6 +111,7 @@ bool GroupCursor<Walk>::WriteHeadRounding(CodeSet codes, int places, HeldEnd* en
 }
 
 template <class Walk> bool GroupCursor<Walk>::DropEntity(PolylineShape* shape) {
+    C_.Removed = true;
     std::string_view held = C_.PendingHead;
     const std::string_view first = TakeHeldLine(held);
     if (Reading::CodeOf(first) == EndCode && !C_.Writer.WriteLine(first)) return false;
