@@ -50,6 +50,7 @@ template <class Reading, int Places> class FastBody {
             std::string_view value;
             if (!CopyRun(At_.Pos) || !TakeValue(value)) return false;
             if (Clock_.CodeOfValue(value) == EndCode) {
+                if (!CopyRun(At_.Pos)) return false;
                 Give();
                 return true;
             }
@@ -126,7 +127,18 @@ template <class Reading, int Places> class FastBody {
             Take();
             return true;
         }
+        const bool crLf = LinePosition::EndsInCrLf(At_.Pos, nl);
         value = At_.TakeLine(nl);
+        if constexpr (!Reading::Pairs) {
+            // The code that ends the entity in place of a value stays as
+            // read (see IsEndInPlaceOfValue), in the run.
+            if (value == LineReading::EndLine) {
+                if (crLf) return true;
+                const bool written = CopyRun(nl) && PutCrLf();
+                Run_ = At_.Pos;
+                return written;
+            }
+        }
         Run_ = At_.Pos;
         if (Room_.Has(64)) {
             if (const std::size_t length = Round_.Inline(value, Room_.Cur)) {

@@ -8,6 +8,14 @@
 
 namespace tarvilo {
 
+// A value line that reads "  0" in the line reading: the value is missing
+// (an exporter cut it off) and the code 0 that ends the entity stands in its
+// place. Rounded, it would end nothing, and the next entity's type would be
+// read as a code.
+inline bool IsEndInPlaceOfValue(const EntityContext& context, std::string_view value) {
+    return value == LineReading::EndLine && !context.Report.ReadAsPairs;
+}
+
 // Writes the value rounded as one line. The usual form is rounded straight
 // into the output buffer; anything else takes the general rule. A value in
 // the reader's buffer may be read 40 bytes from its start (`readable`), so
@@ -19,7 +27,7 @@ bool WriteRounded(EntityContext& context, std::string_view value, int places, bo
         context.Stop = FixOutcome::ValueTooLong;
         return false;
     }
-    if (watch.Keeps()) {
+    if (watch.Keeps() || IsEndInPlaceOfValue(context, value)) {
         watch.Rounded(value, value);
         return context.Writer.WriteLine(value);
     }

@@ -32,6 +32,7 @@ inline bool SameNumber(std::string_view a, std::string_view b) {
 struct HeldVertex {
     std::size_t From = 0, To = 0;
     std::string Point[3] = {"0", "0", "0"};
+    bool Kept = false; // written as read to keep a joint closed: never left out
 };
 
 // The held lines of one polyline's vertices: an LWPOLYLINE's (a code 10
@@ -63,7 +64,11 @@ HeldVertices FindHeldVertices(std::string_view all, std::size_t typeEnd, std::si
     while (!held.empty()) {
         const std::size_t at = all.size() - held.size();
         const std::string_view line = TakeHeldLine(held);
-        if (valueOf != NotACode || typeNext) {
+        // In the line reading the code 0 that ends an entity may stand in
+        // place of a value: it ends the entity all the same.
+        const bool endForValue =
+            !Reading::Pairs && valueOf != NotACode && line == LineReading::EndLine;
+        if ((valueOf != NotACode || typeNext) && !endForValue) {
             clock.CodeOfValue(line);
             if (typeNext && r12 && dxf::Reads(line, dxf::Vertex)) {
                 vertices.emplace_back().From = zeroAt;
@@ -116,15 +121,21 @@ inline HeldEdits ChooseDrops(const HeldVertices& found, bool r12, bool closed) {
     std::size_t last = 0; // the vertex kept last
     for (std::size_t i = 1; i < vertices.size(); ++i) {
         if (kept > 2 && same(vertices[last], vertices[i])) {
-            dropped[last] = true;
-            --kept;
+            // Of a pair with an end kept as read, the other one goes.
+            const std::size_t drop = vertices[last].Kept ? i : last;
+            if (!vertices[drop].Kept) {
+                dropped[drop] = true;
+                --kept;
+                if (drop == i) continue;
+            }
         }
         last = i;
     }
     std::size_t first = 0;
     while (first < vertices.size() && dropped[first])
         ++first;
-    if (closed && kept > 2 && last != first && same(vertices[last], vertices[first])) {
+    if (closed && kept > 2 && last != first && !vertices[last].Kept &&
+        same(vertices[last], vertices[first])) {
         dropped[last] = true;
         --kept;
     }
@@ -139,13 +150,6 @@ inline HeldEdits ChooseDrops(const HeldVertices& found, bool r12, bool closed) {
         edits.Replacement = std::move(count);
     }
     return edits;
-}
-
-template <class Reading>
-HeldEdits PlanZeroLengthDrops(std::string_view all, std::size_t typeEnd, std::size_t roundFrom,
-                              int places, bool r12, bool closed) {
-    return ChooseDrops(FindHeldVertices<Reading>(all, typeEnd, roundFrom, places, r12), r12,
-                       closed);
 }
 
 // Whether a LINE held whole (after `typeEnd`) has its start and end

@@ -103,13 +103,15 @@ TEST(EntityRulesTest, RoundsOnlyTheValuesAfterItsCodes) {
          "  0\nLINE\n 10\n 20.000\n1.0005\n"},
         {"a layer named like a code", "  0\nLINE\n  8\n 10\n1.0005\n",
          "  0\nLINE\n  8\n 10\n1.001\n"},
+        // Written as read: rounded, it would end nothing, and the next
+        // entity's type would be read as a code.
         {"a value '  0' ends the entity", "  0\nLINE\n 10\n  0\nLINE\n 10\n1.0005\n",
-         "  0\nLINE\n 10\n  0.000\nLINE\n 10\n1.001\n"},
+         "  0\nLINE\n 10\n  0\nLINE\n 10\n1.001\n"},
         // DXF makes the flag optional: a polyline without one is open, ends
         // at its own "  0" and is rounded like any other.
         {"polyline with no 70 ends at its own '  0'",
          "  0\nLWPOLYLINE\n 10\n1.23456\n 20\n  0\nLINE\n 70\n     0\n 10\n1.23456\n",
-         "  0\nLWPOLYLINE\n 10\n1.23\n 20\n  0.00\nLINE\n 70\n     0\n 10\n1.235\n"},
+         "  0\nLWPOLYLINE\n 10\n1.23\n 20\n  0\nLINE\n 70\n     0\n 10\n1.235\n"},
         {"nor swallows the entities that follow it",
          "  0\nLWPOLYLINE\n 10\n1.0\n  0\nLINE\n 10\n2.0\n  0\nTEXT\n  1\nabc\n"
          "  0\nLWPOLYLINE\n 70\n     1\n 10\n3.0\n",
@@ -122,6 +124,47 @@ TEST(EntityRulesTest, RoundsOnlyTheValuesAfterItsCodes) {
         auto [outcome, output] = RunOn(MarkedSection(c.Input), FixOptions{.FixLines = true});
         EXPECT_EQ(outcome, FixOutcome::Completed) << c.Name;
         EXPECT_EQ(output, WithCrLf(MarkedSection(c.Expected))) << c.Name;
+    }
+}
+
+// A value an exporter cut off leaves the code 0 that ends the entity in its
+// place; every kind writes it as read, on every walk, so the next entity
+// keeps its type.
+TEST(EntityRulesTest, TheEntityEndInPlaceOfAValueIsWrittenAsRead) {
+    const std::string next = "  0\nLINE\n  8\n0\n 10\n1.0005\n";
+    const struct {
+        const char* Name;
+        std::string Entity, Expected;
+        FixOptions Options;
+    } cases[] = {
+        {"LWPOLYLINE", "  0\nLWPOLYLINE\n 70\n     0\n 10\n1.234\n 20\n",
+         "  0\nLWPOLYLINE\n 70\n     0\n 10\n1.23\n 20\n", FixOptions{.FixLines = true}},
+        {"LWPOLYLINE without a flag", "  0\nLWPOLYLINE\n 10\n1.234\n 20\n",
+         "  0\nLWPOLYLINE\n 10\n1.23\n 20\n", FixOptions{.FixLines = true}},
+        {"LINE", "  0\nLINE\n 10\n1.0005\n 20\n", "  0\nLINE\n 10\n1.001\n 20\n",
+         FixOptions{.FixLines = true}},
+        {"R12 VERTEX", "  0\nPOLYLINE\n 66\n     1\n 70\n     0\n  0\nVERTEX\n 10\n1.234\n 20\n",
+         "  0\nPOLYLINE\n 66\n     1\n 70\n     0\n  0\nVERTEX\n 10\n1.23\n 20\n",
+         FixOptions{.FixLines = true, .FixR12Polylines = true}},
+    };
+    for (const auto& c : cases) {
+        for (const bool plain : {false, true}) {
+            for (const bool crLf : {false, true}) {
+                SCOPED_TRACE(std::string(c.Name) + (plain ? ", plain" : "") +
+                             (crLf ? ", CR LF" : ""));
+                ScratchDir dir;
+                const std::string input = MarkedSection(c.Entity + next);
+                WriteFile(dir / "in.dxf", crLf ? WithCrLf(input) : input);
+                FixReport report;
+                const FixOutcome outcome =
+                    plain
+                        ? RunPlainCorrectionPass(dir / "in.dxf", dir / "out.dxf", c.Options, report)
+                        : RunCorrectionPass(dir / "in.dxf", dir / "out.dxf", c.Options, report);
+                EXPECT_EQ(outcome, FixOutcome::Completed);
+                EXPECT_EQ(ReadFile(dir / "out.dxf"),
+                          WithCrLf(MarkedSection(c.Expected + "  0\nLINE\n  8\n0\n 10\n1.001\n")));
+            }
+        }
     }
 }
 
