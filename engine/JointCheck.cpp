@@ -51,6 +51,12 @@ void JointCheck::Point::Take(int axis, std::string_view read, std::string_view w
     Parsed = false;
 }
 
+void JointCheck::Point::Round(int places) {
+    for (int axis = 0; axis < 2; ++axis)
+        if (Seen[axis]) Texts[axis + 2] = RoundDecimalText(Texts[axis], places);
+    Parsed = false;
+}
+
 bool JointCheck::Point::Numbers() const {
     if (!Parsed) {
         Parsed = true;
@@ -76,7 +82,7 @@ void JointCheck::StartEntity(Kind kind) {
     for (Point* p : {&Points_[0], &Points_[1], &First_, &Last_, &FirstFit_, &LastFit_, &Walked_[0],
                      &Walked_[1]})
         p->Clear();
-    VertexOpen_ = false;
+    VertexOpen_ = VertexDropped_ = LineDropped_ = false;
     Vertices_ = 0;
     EntityZeroLength_ = 0;
 }
@@ -135,17 +141,35 @@ void JointCheck::VertexGroup(int code, std::string_view read, std::string_view w
     }
 }
 
-// The vertex told last is whole: it ends a segment from the one before.
+// The vertex told last is whole: it ends a segment from the one kept
+// before. One left out of the copy ends none, and the one before stays the
+// last kept; as the first, it is still where the outline starts.
 void JointCheck::CloseVertex() {
     if (!VertexOpen_) return;
     VertexOpen_ = false;
+    const bool dropped = VertexDropped_;
+    VertexDropped_ = false;
     if (++Vertices_ == 1) {
         First_ = Walked_[Newest_];
-    } else if (Corrected() && LastVertex().Whole() && Walked_[Newest_].Whole() &&
+    } else if (!dropped && Corrected() && LastVertex().Whole() && Walked_[Newest_].Whole() &&
                ShrunkToPoint(LastVertex(), Walked_[Newest_])) {
         ++EntityZeroLength_;
     }
-    Newest_ ^= 1;
+    if (!dropped) Newest_ ^= 1;
+}
+
+// What is left out as a point stands where rounding would have put it: its
+// groups were told as read.
+void JointCheck::PointDropped() {
+    if (Full_) return;
+    if (Kind_ == Kind::Line) {
+        LineDropped_ = true;
+        for (Point& end : Points_)
+            end.Round(Options_.LinePlaces);
+    } else if (VertexOpen_) {
+        VertexDropped_ = true;
+        Walked_[Newest_].Round(Kind_ == Kind::R12 ? Options_.R12Places : Options_.PolylinePlaces);
+    }
 }
 
 void JointCheck::Group(int code, std::string_view read, std::string_view written) {
@@ -262,10 +286,11 @@ void JointCheck::EndOutline(bool corrected) {
 }
 
 void JointCheck::FinishEntity(bool removed) {
-    if (removed) return;
+    // A LINE left out as a point still stands where its neighbours meet.
+    if (removed && !LineDropped_) return;
     switch (Kind_) {
     case Kind::Line:
-        if (Options_.FixLines && Points_[0].Whole() && Points_[1].Whole() &&
+        if (!LineDropped_ && Options_.FixLines && Points_[0].Whole() && Points_[1].Whole() &&
             ShrunkToPoint(Points_[0], Points_[1]))
             ++ZeroLength_;
         AddEnd(Points_[0], 0);

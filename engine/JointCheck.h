@@ -36,6 +36,8 @@ class JointCheck final : public PassObserver {
     void EndEntity(bool removed) override;
     bool Satisfied() const override { return Full_; }
     bool KeepsValue(int code) override;
+    bool KeepsVertex(std::size_t vertex) override;
+    void PointDropped() override;
 
     // An end of an entity: the entity's number among those told, and the
     // end's place in it (a line's start 0 and end 1, a polyline's vertex).
@@ -75,6 +77,8 @@ class JointCheck final : public PassObserver {
         void Clear() { Seen[0] = Seen[1] = Parsed = false; }
         bool Whole() const { return Seen[0] && Seen[1]; }
         void Take(int axis, std::string_view read, std::string_view written);
+        // Written as the read texts rounded to `places`.
+        void Round(int places);
         // Reads the numbers; false when a coordinate is none.
         bool Numbers() const;
     };
@@ -154,6 +158,8 @@ class JointCheck final : public PassObserver {
     int Newest_ = 0;
     const Point& LastVertex() const { return Walked_[Newest_ ^ 1]; }
     bool VertexOpen_ = false;
+    bool VertexDropped_ = false; // the open vertex is left out of the copy
+    bool LineDropped_ = false;   // the LINE is left out, made a point
     std::size_t Vertices_ = 0;
     std::uint64_t EntityZeroLength_ = 0;
     // An R12 polyline's VERTEXes come as entities of their own after it.

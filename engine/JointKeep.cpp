@@ -58,8 +58,6 @@ std::vector<JointCheck::EndKey> JointCheck::EndsToKeep() const {
 // are passed in turn.
 bool JointCheck::KeepsValue(int code) {
     if (Full_ || KeepAt_ >= Keep_.size() || !Corrected()) return false;
-    while (KeepAt_ < Keep_.size() && Keep_[KeepAt_].Entity < Owner_)
-        ++KeepAt_;
     std::size_t vertex = 0;
     switch (Kind_) {
     case Kind::Line:
@@ -81,13 +79,20 @@ bool JointCheck::KeepsValue(int code) {
     default:
         return false;
     }
+    if (!KeepsVertex(vertex)) return false;
     const EndKey key{Owner_, static_cast<std::uint32_t>(vertex)};
-    for (std::size_t i = KeepAt_; i < Keep_.size() && Keep_[i].Entity == Owner_; ++i) {
-        if (Keep_[i] != key) continue;
-        if (KeptEnds_ == 0 || key != LastKept_) ++KeptEnds_;
-        LastKept_ = key;
-        return true;
-    }
+    if (KeptEnds_ == 0 || key != LastKept_) ++KeptEnds_;
+    LastKept_ = key;
+    return true;
+}
+
+bool JointCheck::KeepsVertex(std::size_t vertex) {
+    if (Full_ || KeepAt_ >= Keep_.size() || !Corrected()) return false;
+    while (KeepAt_ < Keep_.size() && Keep_[KeepAt_].Entity < Owner_)
+        ++KeepAt_;
+    const EndKey key{Owner_, static_cast<std::uint32_t>(vertex)};
+    for (std::size_t i = KeepAt_; i < Keep_.size() && Keep_[i].Entity == Owner_; ++i)
+        if (Keep_[i] == key) return true;
     return false;
 }
 

@@ -4,6 +4,7 @@
 // none of this.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace tarvilo {
@@ -32,6 +33,16 @@ class PassObserver {
     // Asked before a value the pass would round is written, with the code
     // of its group: true has it written as read instead.
     virtual bool KeepsValue(int /*code*/) { return false; }
+    // Asked before the pass leaves out a vertex of the entity being told
+    // (or a LINE: its start 0, its end 1) that rounding makes a point: true
+    // when that end is to be written as read, and so kept.
+    virtual bool KeepsVertex(std::size_t /*vertex*/) { return false; }
+
+    // The vertex whose groups were told last, or (before EndEntity, which
+    // says it was removed) the LINE being told, is left out of the copy:
+    // rounding made it a point where its neighbours are. Its groups were
+    // told as read.
+    virtual void PointDropped() {}
 
     // Needs to be told nothing more: the pass may go on without telling it.
     virtual bool Satisfied() const { return false; }
@@ -40,6 +51,39 @@ class PassObserver {
     PassObserver() = default;
     PassObserver(const PassObserver&) = default;
     PassObserver& operator=(const PassObserver&) = default;
+};
+
+// Two observers told alike, as one: the pass's joint check and a caller's.
+class ObserverPair final : public PassObserver {
+  public:
+    ObserverPair(PassObserver& first, PassObserver& second) : First_(first), Second_(second) {}
+    void BeginEntity(std::string_view type) override {
+        First_.BeginEntity(type);
+        Second_.BeginEntity(type);
+    }
+    void Group(int code, std::string_view read, std::string_view written) override {
+        First_.Group(code, read, written);
+        Second_.Group(code, read, written);
+    }
+    void EndEntity(bool removed) override {
+        First_.EndEntity(removed);
+        Second_.EndEntity(removed);
+    }
+    bool Satisfied() const override { return First_.Satisfied() && Second_.Satisfied(); }
+    bool KeepsValue(int code) override {
+        return First_.KeepsValue(code) || Second_.KeepsValue(code);
+    }
+    bool KeepsVertex(std::size_t vertex) override {
+        return First_.KeepsVertex(vertex) || Second_.KeepsVertex(vertex);
+    }
+    void PointDropped() override {
+        First_.PointDropped();
+        Second_.PointDropped();
+    }
+
+  private:
+    PassObserver& First_;
+    PassObserver& Second_;
 };
 
 } // namespace tarvilo

@@ -807,8 +807,9 @@ bool RoundsAnything(const FixOptions& o) {
 
 // Dropping what rounding makes a point holds whole entities: the block-wise
 // walk, the one that takes lines one by one and one watched by the joint
-// check must still write the same. Keeping joints reads the drawing twice and changes values
-// only: it ends as the pass without it and writes as many lines.
+// check must still write the same. Keeping joints reads the drawing twice and changes values,
+// and never leaves out an end it keeps: it ends as the pass without it and writes as many
+// lines, or more.
 void CheckDropsAndKeeps(const ScratchFiles& files, FixOptions options) {
     options.DropZeroLength = true;
     auto run = [&](const FixOptions& o, bool plain, FixOutcome& outcome, bool& converted) {
@@ -842,9 +843,9 @@ void CheckDropsAndKeeps(const ScratchFiles& files, FixOptions options) {
     const std::string kept = run(checking, false, other, otherConverted);
     if (otherConverted != converted || (converted && other != outcome))
         Fail("a pass keeping joints ends otherwise");
-    if (readToEnd && std::count(kept.begin(), kept.end(), '\n') !=
+    if (readToEnd && std::count(kept.begin(), kept.end(), '\n') <
                          std::count(checked.begin(), checked.end(), '\n'))
-        Fail("a pass keeping joints writes other lines");
+        Fail("a pass keeping joints writes fewer lines");
 }
 
 } // namespace
@@ -884,7 +885,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         converted = false;
     }
     const bool named = access(files.Out.c_str(), F_OK) == 0;
-    if (named != (converted && tarvilo::OutputWritten(outcome)))
+    if (named != (converted && tarvilo::CopyWritten(outcome, report)))
         Fail(named ? "a pass that stopped early left an output" : "a whole pass left no output");
 
     // What the passes write is compared through a descriptor, which takes

@@ -516,6 +516,19 @@ void Geometry::CloseSequence() {
     Commit(Shapes_.size() - 1);
 }
 
+// A vertex left out of the copy is not drawn; a LINE left out is told
+// removed.
+void Geometry::PointDropped() {
+    Joints_.PointDropped();
+    if (Kind_ == Kind::Polyline && VertexOpen_) {
+        Vertices_.pop_back();
+        VertexOpen_ = false;
+    } else if ((Kind_ == Kind::R12 || Kind_ == Kind::Vertex) && R12_.VertexOpen) {
+        Vertices_.pop_back();
+        R12_.VertexOpen = false;
+    }
+}
+
 void Geometry::EndEntity(bool removed) {
     Joints_.EndEntity(removed);
     switch (Kind_) {

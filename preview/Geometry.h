@@ -125,6 +125,7 @@ class Geometry final : public PassObserver {
     void BeginEntity(std::string_view type) override;
     void Group(int code, std::string_view read, std::string_view written) override;
     void EndEntity(bool removed) override;
+    void PointDropped() override;
 
     const FixOptions& Options() const { return Options_; }
     std::size_t VertexLimit() const { return Limit_; }

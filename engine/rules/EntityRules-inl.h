@@ -37,7 +37,7 @@ template <class Walk> bool DropLineOfZeroLength(GroupCursor<Walk>& cursor, int p
     }
     if (!cursor.HeldLineShrinks(places)) return cursor.WriteHeadRounding(LineCodes, places);
     ++cursor.Report().ZeroLengthDropped;
-    return cursor.DropEntity();
+    return cursor.DropPoint();
 }
 
 // LINE: rounds the values of codes 10, 20, 30, 11, 21 and 31 to LinePlaces.

@@ -60,8 +60,13 @@ template <class Walk> bool GroupCursor<Walk>::CopyRoundingToEnd(CodeSet codes, i
 template <class Walk>
 bool GroupCursor<Walk>::WriteHeadDroppingPoints(CodeSet codes, int places, bool r12, bool closed) {
     Materialize();
-    const HeldEdits edits =
-        PlanZeroLengthDrops<Reading>(C_.PendingHead, TypeEnd_, RoundFrom_, places, r12, closed);
+    HeldVertices found = FindHeldVertices<Reading>(C_.PendingHead, TypeEnd_, RoundFrom_, places, r12);
+    // An end to be written as read keeps its joint closed: it is never the
+    // one left out.
+    if constexpr (Walk::Watched)
+        for (std::size_t i = 0; i < found.Vertices.size(); ++i)
+            found.Vertices[i].Kept = Watch_.KeepsVertex(i);
+    const HeldEdits edits = ChooseDrops(found, r12, closed);
     C_.Report.ZeroLengthDropped += edits.Dropped;
     return WriteHeadRounding(codes, places, nullptr, &edits);
 }
@@ -82,8 +87,13 @@ bool GroupCursor<Walk>::WriteHeadRounding(CodeSet codes, int places, HeldEnd* en
     while (!held.empty()) {
         const std::size_t at = all.size() - held.size();
         if (edits != nullptr && skip < edits->Skip.size() && at >= edits->Skip[skip].first) {
-            held.remove_prefix(edits->Skip[skip].second - at);
-            ++skip;
+            const std::size_t to = edits->Skip[skip++].second;
+            // Told as it is left out, so that a joint it opens is counted.
+            if (at >= Watch_.Told()) {
+                Watch_.Tell(all.substr(at, to - at));
+                Watch_.PointDropped();
+            }
+            held.remove_prefix(to - at);
             continue;
         }
         std::string_view line = TakeHeldLine(held);

@@ -100,12 +100,21 @@ template <class Walk> class GroupCursor {
     bool WriteHeadRounding(CodeSet codes, int places, HeldEnd* end = nullptr,
                            const HeldEdits* edits = nullptr);
     // WriteHeadRounding, leaving out the vertices rounding doubles (see
-    // PlanZeroLengthDrops), counted into the report.
+    // ChooseDrops), counted into the report.
     bool WriteHeadDroppingPoints(CodeSet codes, int places, bool r12, bool closed);
-    // Whether the LINE held whole has its two ends rounded to one point.
+    // Whether the LINE held whole has its two ends rounded to one point,
+    // and neither is to be written as read (which keeps it a segment).
     bool HeldLineShrinks(int places) {
         Materialize();
-        return LineShrinksToPoint<Reading>(C_.PendingHead, TypeEnd_, places);
+        return LineShrinksToPoint<Reading>(C_.PendingHead, TypeEnd_, places) &&
+               !Watch_.KeepsVertex(0) && !Watch_.KeepsVertex(1);
+    }
+    // Drops the entity held whole, which rounding makes a point.
+    bool DropPoint() {
+        Materialize();
+        Watch_.Head(C_);
+        Watch_.PointDropped();
+        return DropEntity();
     }
     // The rest of the entity as it stands.
     bool CopyToEnd() {

@@ -15,7 +15,10 @@ struct Unwatched {
     void Line(std::string_view, int) {}
     void Rounded(std::string_view, std::string_view) {}
     void Head(const EntityContext&) {}
+    void Tell(std::string_view) {}
     static constexpr bool Keeps() { return false; }
+    static constexpr bool KeepsVertex(std::size_t) { return false; }
+    void PointDropped() {}
     std::size_t Told() const { return 0; }
 };
 
@@ -48,12 +51,17 @@ template <class Reading> class Watched {
     }
     // Whether the value about to be written is to stay as read.
     bool Keeps() const { return Pending_ != NotACode && Observer_.KeepsValue(Pending_); }
+    bool KeepsVertex(std::size_t vertex) const { return Observer_.KeepsVertex(vertex); }
+    void PointDropped() { Observer_.PointDropped(); }
     // The held lines after the type are written, dropped or spilled without
     // passing a copy loop: told once, when it is decided what becomes of
     // them, or held on.
     void Head(const EntityContext& context) {
-        std::string_view held = std::string_view(context.PendingHead).substr(Told_);
+        Tell(std::string_view(context.PendingHead).substr(Told_));
         Told_ = context.PendingHead.size();
+    }
+    // Held lines, from a code line on, told as read.
+    void Tell(std::string_view held) {
         CodeClock<Reading> clock;
         while (!held.empty()) {
             const std::string_view line = TakeHeldLine(held);

@@ -160,5 +160,50 @@ TEST(JointKeepTest, WhatRoundingMakesAPointIsDropped) {
     }
 }
 
+// Keeping and dropping together: an end kept as read is never the one left
+// out, and a joint that dropping opens is counted.
+TEST(JointKeepTest, AnEndKeptAsReadIsNeverDropped) {
+    const FixOptions both{.DeleteClosed = false, .KeepJoints = true, .DropZeroLength = true};
+    const FixOptions dropOnly{.DeleteClosed = false, .DropZeroLength = true};
+    FixOptions lines = both, linesDropOnly = dropOnly;
+    lines.FixLines = linesDropOnly.FixLines = true;
+    lines.FixPolylines = linesDropOnly.FixPolylines = false;
+    lines.LinePlaces = linesDropOnly.LinePlaces = 2;
+    const std::string arc = ArcOf("1.003", "0", "0", "90"); // ends at (2.003, 0)
+    const struct {
+        const char* Name;
+        std::string Entities;
+        FixOptions Options;
+        std::string Expected;
+        std::uint64_t Kept, Dropped, Opened;
+        const char* Gap;
+    } cases[] = {
+        {"the vertex after the kept one goes",
+         arc + PolylineOf({{"2.003", "0"}, {"2.004", "0"}, {"5", "0"}}), both,
+         arc + PolylineOf({{"2.003", "0"}, {"5.00", "0.00"}}), 1, 1, 0, ""},
+        {"without keeping, the joint dropping opens is counted",
+         arc + PolylineOf({{"2.003", "0"}, {"2.004", "0"}, {"5", "0"}}), dropOnly,
+         arc + PolylineOf({{"2.00", "0.00"}, {"5.00", "0.00"}}), 0, 1, 1, "0.003"},
+        {"a line with a kept end stays a line", arc + LineOf("2.003", "0", "2.0034", "0.0001"),
+         lines, arc + LineOf("2.003", "0", "2.00", "0.00"), 1, 0, 0, ""},
+        {"a line dropped at an arc opens its joint", arc + LineOf("2.003", "0", "2.0034", "0.0001"),
+         linesDropOnly, arc, 0, 1, 1, "0.003"},
+    };
+    for (const auto& c : cases) {
+        for (const bool bare : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (bare ? ", bare codes" : ""));
+            const std::string drawing = Section(c.Entities);
+            const std::string expected = Section(c.Expected);
+            const test::Pass pass = test::RunPass(bare ? BareCodes(drawing) : drawing, c.Options);
+            ASSERT_EQ(pass.Outcome, FixOutcome::Completed);
+            EXPECT_EQ(pass.Output, WithCrLf(bare ? BareCodes(expected) : expected));
+            EXPECT_EQ(pass.Report.JointsKept, c.Kept);
+            EXPECT_EQ(pass.Report.ZeroLengthDropped, c.Dropped);
+            EXPECT_EQ(pass.Report.JointsOpened, c.Opened);
+            EXPECT_EQ(pass.Report.LargestGap, c.Gap);
+        }
+    }
+}
+
 } // namespace
 } // namespace tarvilo
