@@ -1,6 +1,7 @@
 #include "cli/Arguments.h"
 
 #include "cli/Platform.h"
+#include "engine/FileHandle.h"
 
 #include <string_view>
 
@@ -104,8 +105,11 @@ std::optional<Message> ParseArguments(const std::vector<std::string>& arguments,
     }
     if (command.Help || command.Version) return std::nullopt;
     if (command.Inputs.empty()) return Message{Msg::NoInput};
+    // A pipe or a device, even named by a path (/dev/stdin, a FIFO), gives
+    // its bytes once: refused before anything is opened.
     for (const std::string& input : command.Inputs)
-        if (command.Options.KeepJoints && input == StandardStreamName)
+        if (command.Options.KeepJoints &&
+            (input == StandardStreamName || tarvilo::NamesStream(input)))
             return Message{Msg::KeepJointsNeedsFile};
     if (!command.Output.empty() && command.Inputs.size() != 1)
         return Message{Msg::OutputWithOneInput};

@@ -20,19 +20,43 @@ std::optional<std::size_t> Batch::Owners::Find(const Place& place) const {
 
 Batch::Place Batch::PlaceOf(const std::string& path) {
     if (path.empty() || path == StandardStreamName) return {};
-    return {tarvilo::ComparablePath(path), tarvilo::IdentityOf(path)};
+    return {tarvilo::ComparablePath(path), tarvilo::ComparableEntry(path),
+            tarvilo::IdentityOf(path)};
 }
 
-Batch::Batch(std::vector<Job> jobs) : Jobs_(std::move(jobs)), CopyOf_(Jobs_.size()) {
+Batch::Batch(std::vector<Job> jobs)
+    : Jobs_(std::move(jobs)), CopyOf_(Jobs_.size()), OutputIsInput_(Jobs_.size()) {
     std::vector<Place> inputs;
     for (std::size_t i = 0; i < Jobs_.size(); ++i) {
         inputs.push_back(PlaceOf(Jobs_[i].Input));
         Inputs_.Add(inputs.back(), i);
+        if (!inputs.back().Key.empty()) InputsByKey_[inputs.back().Key].push_back(i);
+        if (inputs.back().Identity) InputsByIdentity_[*inputs.back().Identity].push_back(i);
         Outputs_.Add(PlaceOf(Jobs_[i].Output), i);
     }
-    for (std::size_t i = 0; i < Jobs_.size(); ++i) {
-        const std::optional<std::size_t> writer = Outputs_.Find(inputs[i]);
-        if (writer && *writer != i) CopyOf_[i] = writer;
+    for (std::size_t j = 0; j < Jobs_.size(); ++j)
+        MatchOutput(j, PlaceOf(Jobs_[j].Output), inputs);
+}
+
+// Job `j`'s output against every input of the run, before anything is
+// written. Replacing an input under its own name (the copy an earlier run
+// made) leaves that input out; replacing one through a link, or a job's
+// own input, would lose a drawing the user asked to correct.
+void Batch::MatchOutput(std::size_t j, const Place& output, const std::vector<Place>& inputs) {
+    if (output.Key.empty()) return;
+    std::vector<std::size_t> same = InputsByKey_.count(output.Key) != 0
+                                        ? InputsByKey_.at(output.Key)
+                                        : std::vector<std::size_t>();
+    if (output.Identity && InputsByIdentity_.count(*output.Identity) != 0)
+        for (std::size_t i : InputsByIdentity_.at(*output.Identity))
+            same.push_back(i);
+    for (std::size_t i : same) {
+        const bool copy = i != j && (output.Entry == inputs[i].Entry || !output.LeadsElsewhere());
+        if (copy) {
+            if (!CopyOf_[i]) CopyOf_[i] = j;
+        } else if (!OutputIsInput_[j]) {
+            OutputIsInput_[j] = i;
+        }
     }
 }
 
@@ -42,6 +66,8 @@ const std::string* Batch::CopyOf(std::size_t i) const {
 
 std::optional<Message> Batch::Refusal(std::size_t i) {
     const Job& job = Jobs_[i];
+    if (const std::optional<std::size_t> input = OutputIsInput_[i])
+        return Message{Msg::RefusedOutputIsInput, {job.Output, Jobs_[*input].Input}};
     const Place output = PlaceOf(job.Output);
     // A second input must not overwrite the copy the first one just made.
     if (std::optional<std::size_t> taken = TakenOutputs_.Find(output))

@@ -31,7 +31,9 @@ class Batch {
 
     // The input of the run whose copy job `i` reads, or null. Such an input
     // is left out whatever the order of the inputs: the run replaces it, and
-    // a drawing is never read after the run replaced it.
+    // a drawing is never read after the run replaced it. Only a copy that
+    // its job writes under its own name counts; an output that leads, by a
+    // link, onto an input is refused instead (Refusal).
     const std::string* CopyOf(std::size_t i) const;
 
     // Why job `i` may not run, known before anything is read or written, or
@@ -45,8 +47,11 @@ class Batch {
   private:
     // A path as it is compared.
     struct Place {
-        std::string Key; // empty for a standard stream
+        std::string Key;   // links followed; empty for a standard stream
+        std::string Entry; // the entry the path itself names
         std::optional<tarvilo::FileIdentity> Identity;
+        // A copy written there replaces a file under another name.
+        bool LeadsElsewhere() const { return Key != Entry; }
     };
     // Which job a path belongs to, found by either half of a Place.
     class Owners {
@@ -60,11 +65,16 @@ class Batch {
     };
 
     static Place PlaceOf(const std::string& path);
+    void MatchOutput(std::size_t j, const Place& output, const std::vector<Place>& inputs);
     std::optional<Message> PreviewRefusal(std::size_t i, const Place& preview) const;
 
     std::vector<Job> Jobs_;
     std::vector<std::optional<std::size_t>> CopyOf_;
-    Owners Inputs_;       // every input of the run
+    std::vector<std::optional<std::size_t>> OutputIsInput_; // the input it would replace
+    Owners Inputs_;                                         // every input of the run
+    // Every input by either half of its Place, those named twice too.
+    std::map<std::string, std::vector<std::size_t>> InputsByKey_;
+    std::map<tarvilo::FileIdentity, std::vector<std::size_t>> InputsByIdentity_;
     Owners Outputs_;      // every output any input of the run would write
     Owners TakenOutputs_; // the outputs of the jobs that ran or run
     Owners TakenPreviews_;

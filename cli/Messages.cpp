@@ -130,6 +130,8 @@ constexpr std::array<CatalogueEntry, MessageCount> Entries = {{
      "пропущен: это исправленная копия {1}"},
     {Msg::RefusedOutputTaken, 2, "not corrected: its output {1} is already that of {2}",
      "не исправлен: его копия {1} — уже копия {2}"},
+    {Msg::RefusedOutputIsInput, 2, "not corrected: its output {1} is the input {2}",
+     "не исправлен: его копия {1} — это исходный чертёж {2}"},
     {Msg::RefusedPreviewIsInput, 1, "not corrected: its preview {1} is the drawing itself",
      "не исправлен: его рисунок {1} — сам этот чертёж"},
     {Msg::RefusedPreviewIsOtherInput, 2, "not corrected: its preview {1} is the drawing {2}",

@@ -36,6 +36,7 @@ enum class Msg : std::size_t {
     // What became of an input the pass did not run on, or failed in.
     Skipped,
     RefusedOutputTaken,
+    RefusedOutputIsInput,
     RefusedPreviewIsInput,
     RefusedPreviewIsOtherInput,
     RefusedPreviewIsOutput,

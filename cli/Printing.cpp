@@ -102,6 +102,8 @@ std::string JsonLine(const InputResult& result) {
                 (r->Units < 0 ? std::string("null") : std::to_string(r->Units)) +
                 ",\"reading\":" + (r->ReadAsPairs ? "\"pairs\"" : "\"lines\"");
     }
+    if (!result.Reason.empty()) line += ",\"reason\":" + JsonString(result.Reason);
+    if (result.PermissionsLost) line += ",\"permissionsKept\":false";
     if (const PreviewResult* p = result.Preview) {
         const tarvilo::preview::Geometry::Counts& c = p->Counts;
         line += ",\"preview\":";
@@ -174,6 +176,11 @@ std::string JointWarning(const tarvilo::FixReport& r, Language language) {
         text += Say(language, Msg::CheckedStartOnly);
     }
     return text;
+}
+
+std::string PermissionsWarning(const tarvilo::FixReport& r, Language language) {
+    return language == Language::Russian ? tarvilo::PermissionsWarningRussian(r)
+                                         : tarvilo::PermissionsWarning(r);
 }
 
 std::string PreviewText(const PreviewResult& preview, Language language) {

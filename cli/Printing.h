@@ -30,6 +30,10 @@ struct InputResult {
     std::string Told;         // the same as its line tells it, in the user's language
     const tarvilo::FixReport* Report = nullptr; // null when nothing was read
     const PreviewResult* Preview = nullptr;     // null without --preview or a report
+    // What the user can do about the outcome, when it has something to say.
+    std::string_view Reason;        // English, for the JSON report
+    std::string_view ReasonTold;    // in the user's language
+    bool PermissionsLost = false;   // the copy lost the older one's permissions
 };
 
 // What the pass changed, in one line: "4 values rounded (largest change
@@ -42,6 +46,7 @@ std::string SummaryText(const tarvilo::FixReport& report, Language language);
 std::string UnitsWarning(const tarvilo::FixReport& report, Language language);
 std::string ShapeWarning(const tarvilo::FixReport& report, Language language);
 std::string JointWarning(const tarvilo::FixReport& report, Language language);
+std::string PermissionsWarning(const tarvilo::FixReport& report, Language language);
 
 // "preview PATH: 3 kept, 1 removed, 2 vertices moved", for the summary lines.
 std::string PreviewText(const PreviewResult& preview, Language language);

@@ -94,7 +94,9 @@ bool Run::CorrectOne(cli::Batch& batch, std::size_t job) {
     // Nothing else may be printed where the drawing goes.
     const bool toStandardOutput = standardOutput || tarvilo::NamesStandardOutput(paths.Output);
 
-    cli::InputResult result{paths.Input, paths.Output, {}, {}, {}, nullptr, nullptr};
+    cli::InputResult result;
+    result.Input = paths.Input;
+    result.Output = paths.Output;
     cli::PreviewResult preview{paths.Preview, {}, {}};
     // The report for scripts has the CLI's own words in English, whatever
     // the language of the lines.
@@ -131,11 +133,15 @@ bool Run::CorrectOne(cli::Batch& batch, std::size_t job) {
         completed = outcome == tarvilo::FixOutcome::Completed;
         result.Outcome = tarvilo::OutcomeName(outcome);
         result.Status = result.Told = tarvilo::StatusText(outcome, report);
+        const tarvilo::OutcomeFacts& facts = tarvilo::FactsOf(outcome);
+        result.Reason = facts.Reason;
+        result.ReasonTold = Language_ == Language::Russian ? facts.ReasonRussian : facts.Reason;
+        result.PermissionsLost = report.PermissionsLost;
         // A report tells what the pass found: only a pass that read its
         // input to the end has it.
         if (tarvilo::InputReadToEnd(outcome)) result.Report = &report;
         // The picture is made only of a copy that was written.
-        if (geometry && tarvilo::OutputWritten(outcome)) {
+        if (geometry && tarvilo::CopyWritten(outcome, report)) {
             Draw(*geometry, result, preview);
             result.Preview = &preview;
             completed = completed && preview.Error.empty();
@@ -163,6 +169,8 @@ void Run::Tell(const cli::InputResult& result, bool completed, bool toStandardOu
         cli::Print(toStandardOutput ? stderr : stdout, cli::JsonLine(result) + "\n");
     } else {
         PrintLine(lines, result.Input, result.Told);
+        if (!result.ReasonTold.empty() && !Command_.Quiet)
+            PrintLine(lines, result.Input, result.ReasonTold);
         if (result.Report != nullptr && !Command_.Quiet)
             PrintLine(lines, result.Input, cli::SummaryText(*result.Report, Language_));
         if (result.Preview != nullptr && result.Preview->Error.empty() && !Command_.Quiet)
@@ -171,7 +179,8 @@ void Run::Tell(const cli::InputResult& result, bool completed, bool toStandardOu
     if (result.Preview != nullptr && !result.Preview->Error.empty())
         PrintLine(stderr, result.Input, cli::PreviewErrorText(*result.Preview, Language_));
     if (result.Report != nullptr) {
-        for (auto warning : {cli::UnitsWarning, cli::ShapeWarning, cli::JointWarning})
+        for (auto warning : {cli::UnitsWarning, cli::ShapeWarning, cli::JointWarning,
+                             cli::PermissionsWarning})
             if (const std::string text = warning(*result.Report, Language_); !text.empty())
                 PrintLine(stderr, result.Input, cli::Say(Language_, Msg::Warning, {text}));
     }

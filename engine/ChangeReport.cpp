@@ -136,6 +136,17 @@ std::string SummaryTextRussian(const FixReport& r) {
     return text;
 }
 
+std::string PermissionsWarning(const FixReport& r) {
+    if (!r.PermissionsLost) return {};
+    return "the copy could not take the older copy's permissions or owner: check who may use it";
+}
+
+std::string PermissionsWarningRussian(const FixReport& r) {
+    if (!r.PermissionsLost) return {};
+    return "копии не удалось передать права доступа или владельца прежней копии: проверьте, кому "
+           "она доступна";
+}
+
 std::string UnitsWarning(const FixReport& r) {
     if (!UnitsAreNotMillimetres(r)) return {};
     return "the drawing's units are " + UnitsName(r.Units) + " ($INSUNITS " +

@@ -55,6 +55,11 @@ struct FixReport {
     bool ReadAsPairs = false;
     // The line, from 1, whose group code is no integer (BadGroupCode).
     std::uint64_t BadCodeLine = 0;
+    // The pass read the drawing's EOF, the end of a whole drawing.
+    bool ReachedEndOfFile = false;
+    // The copy replaced an older output but could not take over its
+    // permission bits or owner.
+    bool PermissionsLost = false;
 };
 
 // The drawing's units in words ("inches"); "unitless" for 0, "not declared"
@@ -78,6 +83,11 @@ std::string UnitsWarningRussian(const FixReport& report);
 // A warning when removed closed polylines were not circles, else empty.
 std::string ShapeWarning(const FixReport& report);
 std::string ShapeWarningRussian(const FixReport& report);
+
+// A warning when the copy replaced an older output without its permission
+// bits or owner, else empty.
+std::string PermissionsWarning(const FixReport& report);
+std::string PermissionsWarningRussian(const FixReport& report);
 
 // A warning when rounding opened joints or made segments of zero length,
 // else empty.

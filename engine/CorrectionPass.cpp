@@ -40,32 +40,6 @@ template <class Reading> bool TakeEntity(std::string_view type, EntityContext& c
     return complete;
 }
 
-// The joint check and a caller's observer, told alike.
-class BothObservers final : public PassObserver {
-  public:
-    BothObservers(PassObserver& first, PassObserver& second) : First_(first), Second_(second) {}
-    void BeginEntity(std::string_view type) override {
-        First_.BeginEntity(type);
-        Second_.BeginEntity(type);
-    }
-    void Group(int code, std::string_view read, std::string_view written) override {
-        First_.Group(code, read, written);
-        Second_.Group(code, read, written);
-    }
-    void EndEntity(bool removed) override {
-        First_.EndEntity(removed);
-        Second_.EndEntity(removed);
-    }
-    bool Satisfied() const override { return First_.Satisfied() && Second_.Satisfied(); }
-    bool KeepsValue(int code) override {
-        return First_.KeepsValue(code) || Second_.KeepsValue(code);
-    }
-
-  private:
-    PassObserver& First_;
-    PassObserver& Second_;
-};
-
 // "     4" and the like: the value is a whole number among blanks.
 void ReadUnits(std::string_view value, int& units) {
     const std::string_view digits = TrimSpaces(value);
@@ -92,6 +66,12 @@ SectionKind KindOf(std::string_view name, SectionsLeft left) {
     return SectionKind::None;
 }
 
+// The section a marker line opens; at "EOF", none, the drawing read whole.
+SectionKind SectionAt(std::string_view marker, SectionsLeft left, EntityContext& context) {
+    if (marker == dxf::EndOfFile) context.Report.ReachedEndOfFile = true;
+    return KindOf(marker, left);
+}
+
 // Copies the lines up to and including the name of the next section left
 // to correct, and says which it is; None at "EOF", at the end of the
 // input, on a failed write or on a bad code line. On the way it notes the
@@ -107,14 +87,14 @@ SectionKind CopyToSection(LineReading, EntityContext& context, SectionsLeft left
                 context.Writer,
                 [&](std::string_view l) { return isMarker(l) || l == dxf::UnitsVariable; }, line))
             return SectionKind::None;
-        if (isMarker(line)) return KindOf(line, left);
+        if (isMarker(line)) return SectionAt(line, left, context);
         // The units stand two lines on, after their group code.
         int remaining = 2;
         if (!reader.CopyLinesThrough(
                 context.Writer, [&](std::string_view l) { return isMarker(l) || --remaining == 0; },
                 line))
             return SectionKind::None;
-        if (isMarker(line)) return KindOf(line, left);
+        if (isMarker(line)) return SectionAt(line, left, context);
         if (context.Report.Units < 0) ReadUnits(line, context.Report.Units);
     }
 }
@@ -138,6 +118,7 @@ SectionKind CopyToSection(PairReading, EntityContext& context, SectionsLeft left
         unitsNext = code == dxf::VariableCode && l == dxf::UnitsVariable;
         if (sectionOpened && code == dxf::NameCode) kind = KindOf(l, left);
         sectionOpened = code == EndCode && l == dxf::Section;
+        if (code == EndCode && l == dxf::EndOfFile) context.Report.ReachedEndOfFile = true;
         return kind != SectionKind::None || (code == EndCode && l == dxf::EndOfFile);
     };
     if (!context.Reader.CopyLinesThrough(context.Writer, isStop, line)) return SectionKind::None;
@@ -162,7 +143,9 @@ template <class Reading> FixOutcome CopyTail(EntityContext& context) {
                 return false;
             }
             // In the pair reading the line must be the value of a code 0.
-            return l == dxf::EndOfFile && (!Reading::Pairs || code == EndCode);
+            const bool end = l == dxf::EndOfFile && (!Reading::Pairs || code == EndCode);
+            context.Report.ReachedEndOfFile = end;
+            return end;
         },
         line);
     if (context.Stop == FixOutcome::BadGroupCode) return FixOutcome::BadGroupCode;
@@ -255,6 +238,14 @@ template <class Reading> FixOutcome CopyDrawing(EntityContext& context, Sections
     }
 }
 
+// The sentinel a binary DXF starts with: a first line that ends in
+// "Binary DXF", then CR LF, a byte 26 and a byte 0. Read as lines, the byte
+// 26 would end the input right after that line.
+bool IsBinaryDxf(std::string_view start, const LineReader& reader) {
+    return start.ends_with("Binary DXF\r\n") && start.find('\n') == start.size() - 1 &&
+           reader.EndedAtControlZ() && reader.ByteAfterControlZ() == 0;
+}
+
 // One reading of a drawing, from the reader's first line, into the writer.
 FixOutcome ReadDrawing(LineReader& reader, LineWriter& writer, const FixOptions& options,
                        FixReport& report, bool plain, PassObserver* observer) {
@@ -263,6 +254,7 @@ FixOutcome ReadDrawing(LineReader& reader, LineWriter& writer, const FixOptions&
     context.Observer = observer;
     std::string_view start = reader.Peek(FormLookahead);
     const bool wholeInput = start.size() < FormLookahead;
+    if (IsBinaryDxf(start, reader)) return FixOutcome::BinaryDxf;
     // Some exporters put a UTF-8 byte-order mark before the first line. It
     // is no part of a group code, so it is set aside before anything reads
     // one, and copied as it was.
@@ -279,27 +271,37 @@ FixOutcome ReadDrawing(LineReader& reader, LineWriter& writer, const FixOptions&
                               : CopyDrawing<LineReading>(context, left);
 }
 
-// Reads the drawing once without writing it, for the ends whose joints to
-// keep; false when it cannot be read.
-bool FindEndsToKeep(const std::string& path, const FixOptions& options, bool plain,
-                    JointCheck& joints, FixOutcome& failure) {
-    LineReader reader;
-    if (!reader.Open(path)) {
-        failure = FixOutcome::InputOpenFailed;
-        return false;
-    }
+// The first of two readings: writes nowhere, finds the ends whose joints
+// to keep, and takes the reader back to the drawing's start, counting what
+// each reading takes so that the second can tell the same drawing.
+FixOutcome FindEndsToKeep(LineReader& reader, const FixOptions& options, bool plain,
+                          JointCheck& joints, LineReader::Taken& first) {
+    // A pipe or a device gives its bytes once.
+    if (!reader.File().IsRegularFile()) return FixOutcome::InputReadFailed;
     LineWriter nowhere;
     nowhere.OpenNowhere();
     FixReport report;
     JointCheck finder(options);
-    ReadDrawing(reader, nowhere, options, report, plain, &finder);
-    if (reader.Failed()) {
-        failure = FixOutcome::InputReadFailed;
-        return false;
-    }
+    reader.CountTaken();
+    const FixOutcome outcome = ReadDrawing(reader, nowhere, options, report, plain, &finder);
+    if (reader.Failed()) return FixOutcome::InputReadFailed;
+    if (outcome == FixOutcome::BinaryDxf) return outcome;
     finder.Finish(report);
     joints.KeepEnds(finder.EndsToKeep());
-    return true;
+    first = reader.TakenSoFar();
+    return reader.Rewind() ? FixOutcome::Completed : FixOutcome::InputReadFailed;
+}
+
+// Whichever failed first of the input's reading and the output's writing,
+// or the outcome the drawing's shape gave.
+FixOutcome Settle(FixOutcome outcome, LineReader& reader, LineWriter& writer,
+                  const LineReader::Taken* first) {
+    if (writer.Failed()) return FixOutcome::OutputWriteFailed;
+    if (reader.Failed()) return FixOutcome::InputReadFailed;
+    // A drawing saved over between two readings gives a copy of neither.
+    if (first != nullptr && reader.TakenSoFar() != *first)
+        return FixOutcome::InputChanged;
+    return outcome;
 }
 
 FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptions& options,
@@ -310,13 +312,11 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
     // nothing can open none: it has seen all there is to see.
     const bool checking = options.CheckJoints &&
                           (options.FixLines || options.FixPolylines || options.FixR12Polylines);
-    JointCheck joints(options);
     // Keeping joints needs to know which ends meet before the first is
-    // written: the drawing is read twice. A stream can be read once only.
-    FixOutcome failure = FixOutcome::Completed;
-    if (checking && options.KeepJoints && !input.Standard &&
-        !FindEndsToKeep(input.Path, options, plain, joints, failure))
-        return failure;
+    // written: the drawing is read twice, through one open file. A stream
+    // can be read once only.
+    const bool twice = checking && options.KeepJoints && !input.Standard;
+    JointCheck joints(options);
 
     // Declared in this order so that, on every way out, the input is
     // closed before the output is finished or dropped.
@@ -328,28 +328,34 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
     } else if (!reader.Open(input.Path)) {
         return FixOutcome::InputOpenFailed;
     }
+    LineReader::Taken first;
+    if (twice) {
+        if (const FixOutcome found = FindEndsToKeep(reader, options, plain, joints, first);
+            found != FixOutcome::Completed)
+            return found;
+    }
     if (output.Standard) {
         writer.OpenStandardOutput();
     } else if (!writer.Open(output.Path, reader.File())) {
         return FixOutcome::OutputOpenFailed;
     }
+    report.PermissionsLost = !writer.KeptPermissions();
 
-    BothObservers both(joints, observer != nullptr ? *observer : joints);
+    ObserverPair both(joints, observer != nullptr ? *observer : joints);
     PassObserver* const told = !checking             ? observer
                                : observer != nullptr ? static_cast<PassObserver*>(&both)
                                                      : &joints;
     FixOutcome outcome = ReadDrawing(reader, writer, options, report, plain, told);
+    outcome = Settle(outcome, reader, writer, twice ? &first : nullptr);
     reader.Close();
     if (checking)
         joints.Finish(report);
     else
         report.JointsChecked = options.CheckJoints;
-    if (writer.Failed()) return FixOutcome::OutputWriteFailed;
-    if (reader.Failed()) return FixOutcome::InputReadFailed;
     // Only a copy of a whole drawing may take the output's name. A stream
     // cannot be taken back: it gets the rest of what was read.
-    const bool keep =
-        OutputWritten(outcome) || (outcome == FixOutcome::UnexpectedEnd && writer.IsDirect());
+    const bool keep = CopyWritten(outcome, report) ||
+                      (outcome == FixOutcome::UnexpectedEnd && writer.IsDirect());
     if (keep && !writer.Commit()) return FixOutcome::OutputWriteFailed;
     return outcome;
 }
@@ -375,6 +381,11 @@ FixOutcome RunCorrectionPass(const std::string& inputPath, const std::string& ou
                              const FixOptions& options) {
     FixReport report;
     return RunCorrectionPass(PassFile(inputPath), PassFile(outputPath), options, report);
+}
+
+bool CopyWritten(FixOutcome outcome, const FixReport& report) {
+    return OutputWritten(outcome) &&
+           (outcome != FixOutcome::NoEntitiesSection || report.ReachedEndOfFile);
 }
 
 std::string StatusText(FixOutcome outcome, const FixReport& report) {

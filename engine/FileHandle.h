@@ -44,6 +44,8 @@ class FileHandle {
     long Read(char* data, std::size_t size);
     // Writes all `size` bytes; false on a failed or short write.
     bool WriteAll(const char* data, std::size_t size);
+    // Goes back to the first byte; false for what cannot seek (a pipe).
+    bool Rewind();
     // False if closing reported an error (a late write error, for example).
     bool Close();
 
@@ -90,6 +92,11 @@ class OutputFile {
     // Closes and removes the new file; the older output stays as it was.
     void Discard();
 
+    // Whether the new file took the older output's permission bits and
+    // owner (or there was no older output); a user who set them would
+    // otherwise find them gone unawares.
+    bool KeptPermissions() const { return PermissionsKept_; }
+
     // The name of the new file while it exists, else empty (for tests).
     const std::string& TemporaryPath() const { return TemporaryPath_; }
 
@@ -97,7 +104,13 @@ class OutputFile {
     FileHandle File_;
     std::string TemporaryPath_; // the new file, while it is not committed
     std::string TargetPath_;    // what it replaces
+    bool PermissionsKept_ = true;
 };
+
+// Whether `path` names something there that is neither a regular file nor
+// a folder (a pipe, a device, a socket): what can be read only once. Looked
+// at without opening it, since opening a pipe may wait for its writer.
+bool NamesStream(const std::string& path);
 
 // Whether an output path names the process's standard output by one of the
 // names the system gives it (/dev/stdout, /dev/fd/1); "-" aside.
@@ -112,6 +125,10 @@ std::optional<FileIdentity> IdentityOf(const std::string& path);
 // links of the folders that exist followed; on Windows with "\" and in one
 // letter case, as Windows compares names.
 std::string ComparablePath(const std::string& path);
+// The same, except that a last name that is a link is not followed: the
+// entry `path` itself names. Writing `path` replaces ComparablePath(path);
+// when the two differ, a copy written there lands elsewhere.
+std::string ComparableEntry(const std::string& path);
 
 // Removes the new file of the output being written, if any, so that an
 // interrupted program leaves nothing behind. Safe to call from a signal

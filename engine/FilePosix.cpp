@@ -150,6 +150,22 @@ class SignalsHeld {
     sigset_t Old_;
 };
 
+// A new file beside `target`, under a name no other file has; -1 when none
+// can be made.
+int CreateTemporary(const std::string& target, std::string& temporary) {
+    std::string folder, name;
+    SplitPath(target, folder, name);
+    int fd = -1;
+    for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = TemporaryName(folder, name, attempt);
+        SignalsHeld held;
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) NoteUnfinishedOutput(temporary);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    return fd;
+}
+
 } // namespace
 
 void RemoveUnfinishedOutput() {
@@ -219,6 +235,10 @@ bool FileHandle::WriteAll(const char* data, std::size_t size) {
     return true;
 }
 
+bool FileHandle::Rewind() {
+    return IsOpen() && ::lseek(Fd(Native_), 0, SEEK_SET) == 0;
+}
+
 bool FileHandle::Close() {
     if (Native_ < 0) return true;
     int rc = Borrowed_ ? 0 : ::close(Fd(Native_));
@@ -236,6 +256,12 @@ bool IsTheInput(const struct stat& output, const FileHandle& input) {
 }
 
 } // namespace
+
+bool NamesStream(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+           !S_ISDIR(st.st_mode);
+}
 
 bool NamesStandardOutput(const std::string& path) {
     return OwnDescriptor(path) == STDOUT_FILENO;
@@ -256,8 +282,17 @@ std::string ComparablePath(const std::string& path) {
     return (error ? absolute.lexically_normal() : canonical).string();
 }
 
+std::string ComparableEntry(const std::string& path) {
+    std::string folder, name;
+    SplitPath(path, folder, name);
+    if (name.empty() || name == "." || name == "..") return ComparablePath(path);
+    const std::string comparable = ComparablePath(folder);
+    return comparable.ends_with('/') ? comparable + name : comparable + "/" + name;
+}
+
 bool OutputFile::Open(const std::string& path, const FileHandle& input) {
     Discard();
+    PermissionsKept_ = true;
     if (path.empty()) return false;
     if (const int own = OwnDescriptor(path); own >= 0) {
         const int fd = ::fcntl(own, F_DUPFD_CLOEXEC, 0);
@@ -295,16 +330,7 @@ bool OutputFile::Open(const std::string& path, const FileHandle& input) {
     // or made when it is not there yet.
     TargetPath_ = LinkEnd(path);
     if (TargetPath_.empty()) return false;
-    std::string folder, name;
-    SplitPath(TargetPath_, folder, name);
-    int fd = -1;
-    for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        TemporaryPath_ = TemporaryName(folder, name, attempt);
-        SignalsHeld held;
-        fd = ::open(TemporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) NoteUnfinishedOutput(TemporaryPath_);
-        if (fd < 0 && errno != EEXIST) break;
-    }
+    const int fd = CreateTemporary(TargetPath_, TemporaryPath_);
     if (fd < 0) {
         TemporaryPath_.clear();
         TargetPath_.clear();
@@ -313,8 +339,8 @@ bool OutputFile::Open(const std::string& path, const FileHandle& input) {
     File_.Native_ = fd;
     if (exists) {
         // Owner first: changing it clears the set-user bits the mode restores.
-        [[maybe_unused]] int ignored = ::fchown(fd, existing.st_uid, existing.st_gid);
-        ::fchmod(fd, existing.st_mode & 07777);
+        const bool owned = ::fchown(fd, existing.st_uid, existing.st_gid) == 0;
+        PermissionsKept_ = ::fchmod(fd, existing.st_mode & 07777) == 0 && owned;
     }
     return true;
 }

@@ -94,6 +94,13 @@ bool MayBeDeleted(const std::wstring& path) {
         .IsOpen();
 }
 
+// A look at what a path holds, links followed; asking for the attributes
+// alone, it is never kept out by another program's sharing. None for "".
+HANDLE Look(const std::wstring& name) {
+    return CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
 // Waits until the file's bytes are on the disk.
 bool SyncData(HANDLE handle) {
     return FlushFileBuffers(handle) || GetLastError() == ERROR_INVALID_FUNCTION;
@@ -250,20 +257,22 @@ std::optional<FileIdentity> FileHandle::Identity() const {
     return IdentityOf(Win(Native_));
 }
 
+bool NamesStream(const std::string& path) {
+    ScopedHandle look(Look(LongWidePath(path)));
+    return look.IsOpen() && GetFileType(look.Get()) != FILE_TYPE_DISK;
+}
+
 bool NamesStandardOutput(const std::string&) {
     return false;
 }
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
-    const std::wstring name = LongWidePath(path);
-    if (name.empty()) return std::nullopt;
-    ScopedHandle look(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    ScopedHandle look(Look(LongWidePath(path)));
     if (!look.IsOpen()) return std::nullopt;
     return IdentityOf(look.Get());
 }
 
-std::string ComparablePath(const std::string& path) {
+std::string ComparableEntry(const std::string& path) {
     std::wstring full = LongWidePath(path);
     if (full.empty()) return path;
     // The folder as Windows names it, so that a short name (PROGRA~1) or
@@ -292,6 +301,14 @@ std::string ComparablePath(const std::string& path) {
     return Utf8FromWide(full);
 }
 
+std::string ComparablePath(const std::string& path) {
+    // An existing file is compared by the path Windows gives it, its links
+    // followed, as a copy written there would be placed.
+    ScopedHandle look(Look(LongWidePath(path)));
+    const std::wstring final = look.IsOpen() ? FinalPath(look.Get()) : std::wstring();
+    return ComparableEntry(final.empty() ? path : Utf8FromWide(final));
+}
+
 bool FileHandle::IsRegularFile() const {
     return IsOpen() && GetFileType(Win(Native_)) == FILE_TYPE_DISK;
 }
@@ -313,6 +330,10 @@ bool FileHandle::WriteAll(const char* data, std::size_t size) {
         size -= written;
     }
     return true;
+}
+
+bool FileHandle::Rewind() {
+    return IsOpen() && SetFilePointerEx(Win(Native_), LARGE_INTEGER{}, nullptr, FILE_BEGIN);
 }
 
 bool FileHandle::Close() {
@@ -376,10 +397,7 @@ bool OutputFile::Open(const std::string& path, const FileHandle& input) {
     const std::wstring name = LongWidePath(path);
     if (name.empty()) return false;
 
-    // A look at what the path holds now, links followed; asking for the
-    // attributes alone, it is never kept out by another program's sharing.
-    ScopedHandle look(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    ScopedHandle look(Look(name));
     if (!look.IsOpen() && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
     std::wstring target = name;
     DWORD attributes = FILE_ATTRIBUTE_NORMAL;

@@ -19,6 +19,8 @@ enum class FixOutcome {
     InputReadFailed,   // a read failed after the input was opened
     ValueTooLong,      // a value to round is longer than any number can sensibly be
     BadGroupCode,      // a code line of a drawing read as pairs is not an integer
+    BinaryDxf,         // the drawing is saved in the binary form of DXF
+    InputChanged,      // read twice (KeepJoints), the drawing was not the same the second time
 };
 
 struct OutcomeFacts {
@@ -30,10 +32,13 @@ struct OutcomeFacts {
     bool OutputWritten;
     // The pass read its input to the end, so its report tells all it found.
     bool InputReadToEnd;
+    // What the user can do about it, where the status alone does not say.
+    std::string_view Reason = {};
+    std::string_view ReasonRussian = {};
 };
 
 // Every outcome, in the order of the enumeration.
-inline constexpr std::array<OutcomeFacts, 9> Outcomes = {{
+inline constexpr std::array<OutcomeFacts, 11> Outcomes = {{
     {FixOutcome::InputOpenFailed, "InputOpenFailed", "Ошибка открытия файла DXF для чтения", false,
      false},
     {FixOutcome::OutputOpenFailed, "OutputOpenFailed", "Ошибка открытия файла DXF для записи",
@@ -47,6 +52,13 @@ inline constexpr std::array<OutcomeFacts, 9> Outcomes = {{
     {FixOutcome::ValueTooLong, "ValueTooLong", "Слишком длинное значение координаты в файле DXF",
      false, false},
     {FixOutcome::BadGroupCode, "BadGroupCode", "Неверный код группы в файле DXF", false, false},
+    {FixOutcome::BinaryDxf, "BinaryDxf", "Двоичный файл DXF не поддерживается", false, false,
+     "binary DXF: save the drawing as ASCII DXF", "двоичный DXF: сохраните чертёж как ASCII DXF"},
+    {FixOutcome::InputChanged, "InputChanged", "Файл DXF изменился во время чтения", false, false,
+     "the drawing changed while it was read: no copy was written; correct it again once it is "
+     "saved",
+     "чертёж изменился во время чтения: копия не записана; исправьте его снова, когда он будет "
+     "сохранён"},
 }};
 
 static_assert([] {
@@ -71,6 +83,10 @@ constexpr std::string_view StatusText(FixOutcome outcome) {
 constexpr std::string_view OutcomeName(FixOutcome outcome) {
     return FactsOf(outcome).Name;
 }
+// Whether the pass put its copy at the output: an outcome that writes one,
+// and for NoEntitiesSection only a whole drawing, read through its EOF; a
+// file that is no drawing (empty, a picture) replaces no older copy.
+bool CopyWritten(FixOutcome outcome, const FixReport& report);
 // The status text, naming the line where the report has one (BadGroupCode).
 std::string StatusText(FixOutcome outcome, const FixReport& report);
 

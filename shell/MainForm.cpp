@@ -121,7 +121,10 @@ void TForm1::ShowStatus(FixOutcome outcome, const tarvilo::FixReport& report) {
     Label1->SetFontColor(outcome == FixOutcome::Completed ? clGreen : clRed);
     Label1->SetCaption(tarvilo::StatusText(outcome, report));
     // What the pass changed goes in the hint, so the status itself stays the
-    // short text the user knows; a pass that stopped early has nothing to tell.
+    // short text the user knows; a pass that stopped early has nothing to
+    // tell but what to do about it, when there is something to do.
+    if (const std::string_view reason = tarvilo::FactsOf(outcome).ReasonRussian; !reason.empty())
+        Label1->SetHint(std::string(reason));
     if (!tarvilo::InputReadToEnd(outcome)) return;
     std::string hint = tarvilo::SummaryTextRussian(report);
     const std::string units = tarvilo::UnitsWarningRussian(report);
@@ -130,5 +133,7 @@ void TForm1::ShowStatus(FixOutcome outcome, const tarvilo::FixReport& report) {
     if (!shapes.empty()) hint += "\n" + shapes;
     const std::string joints = tarvilo::JointWarningRussian(report);
     if (!joints.empty()) hint += "\n" + joints;
+    const std::string permissions = tarvilo::PermissionsWarningRussian(report);
+    if (!permissions.empty()) hint += "\n" + permissions;
     Label1->SetHint(hint);
 }

@@ -1,12 +1,32 @@
 #include "engine/io/LineReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace tarvilo {
 
 namespace {
 constexpr char EndOfInputByte = 26; // Ctrl-Z: old DOS tools end text files with it
+
+// A checksum that tells a changed file from the one read before: four
+// lanes of multiply and rotate over 8-byte words, cheap beside the read.
+std::uint64_t Checksum(const char* data, std::size_t size) {
+    constexpr std::uint64_t Prime = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t lanes[4] = {size, 1, 2, 3};
+    std::size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        for (int lane = 0; lane < 4; ++lane) {
+            std::uint64_t word;
+            std::memcpy(&word, data + i + 8 * lane, 8);
+            lanes[lane] = std::rotl((lanes[lane] ^ word) * Prime, 29);
+        }
+    }
+    std::uint64_t tail = 0;
+    for (; i < size; ++i)
+        tail = tail * 131 + static_cast<unsigned char>(data[i]);
+    return ((lanes[0] * 3 + lanes[1]) * 5 + lanes[2]) * 7 + lanes[3] + tail * Prime;
+}
 } // namespace
 
 void LineReader::Reset() {
@@ -15,10 +35,37 @@ void LineReader::Reset() {
         Storage_[buffer].assign(2 * BufferSize + simd::BlockSize, '\0');
         Masks_[buffer].resize(3 * BufferSize / simd::BlockSize);
     }
+    Counting_ = false;
+    ResetPosition();
+}
+
+void LineReader::ResetPosition() {
     StartBuffer(0, 0);
-    Exhausted_ = Failed_ = LineCut_ = EndedWithoutFeed_ = false;
+    Exhausted_ = Failed_ = LineCut_ = EndedWithoutFeed_ = EndedAtControlZ_ = false;
+    ByteAfterControlZ_ = -1;
     Marks_ = true;
     LinesBefore_ = BufferFeeds_ = 0;
+    Taken_ = Taken();
+}
+
+bool LineReader::Rewind() {
+    Ahead_.Wait();
+    FillPosted_ = false;
+    if (!File_.IsOpen() || !File_.Rewind()) return false;
+    ResetPosition();
+    return true;
+}
+
+// What one fill gave joins what was taken before, in order.
+void LineReader::Take(const Fill& fill) {
+    if (Counting_) {
+        Taken_.Bytes += fill.Size;
+        Taken_.Sum = Taken_.Sum * 0x100000001B3ULL + fill.Sum;
+    }
+    if (fill.ControlZ) {
+        EndedAtControlZ_ = true;
+        ByteAfterControlZ_ = fill.AfterControlZ;
+    }
 }
 
 bool LineReader::Open(const std::string& path) {
@@ -56,10 +103,13 @@ LineReader::Fill LineReader::ReadInto(char* at, std::size_t room) {
         return fill;
     }
     if (void* stop = std::memchr(at, EndOfInputByte, static_cast<std::size_t>(n))) {
+        const long read = n;
         n = static_cast<char*>(stop) - at;
-        fill.Ended = true;
+        fill.Ended = fill.ControlZ = true;
+        if (n + 1 < read) fill.AfterControlZ = static_cast<unsigned char>(at[n + 1]);
     }
     fill.Size = static_cast<std::size_t>(n);
+    if (Counting_) fill.Sum = Checksum(at, fill.Size);
     return fill;
 }
 
@@ -106,6 +156,7 @@ LineReader::RefillResult LineReader::Refill() {
     } else {
         fill = ReadFill(next, Marks_);
     }
+    Take(fill);
     const char* carried = At_.Pos;
     StartBuffer(next, fill.Size);
     BufferFeeds_ = fill.Feeds;
@@ -179,6 +230,7 @@ std::string_view LineReader::Peek(std::size_t size) {
     std::size_t have = static_cast<std::size_t>(At_.End - At_.Pos);
     while (!Exhausted_ && have < size) {
         Fill fill = ReadInto(DataOf(Current_) + have, BufferSize - have);
+        Take(fill);
         have += fill.Size;
         if (fill.Ended) {
             Exhausted_ = true;

@@ -79,6 +79,24 @@ class LineReader {
     void OpenStandardInput();
     const FileHandle& File() const { return File_; }
     void Close();
+    // Starts reading the open file again from its first byte, for a second
+    // reading of the same drawing; false when it cannot seek back (a pipe).
+    bool Rewind();
+
+    // What the reading has taken of the input so far: its bytes and a
+    // checksum of them, in order. Counted only once asked for, before the
+    // first line is read; two readings of one file that took the same
+    // bytes agree.
+    struct Taken {
+        std::uint64_t Bytes = 0;
+        std::uint64_t Sum = 0;
+        bool operator==(const Taken&) const = default;
+    };
+    void CountTaken() { Counting_ = true; }
+    const Taken& TakenSoFar() const { return Taken_; }
+    // The input ended at a byte 26, and the byte after it (-1: none read).
+    bool EndedAtControlZ() const { return EndedAtControlZ_; }
+    int ByteAfterControlZ() const { return ByteAfterControlZ_; }
 
     // The next line, valid until the next call; false at the end of input.
     // The 40 bytes from a line's start may always be read (the buffer keeps
@@ -172,10 +190,15 @@ class LineReader {
         bool Ended = false;      // at the end of the input, a byte 26 or a failed read
         bool Failed = false;     // a failed read
         std::uint64_t Feeds = 0; // line feeds in what was read (ReadFill)
+        std::uint64_t Sum = 0;   // the checksum of what was read, when counting
+        bool ControlZ = false;   // it ended at a byte 26
+        int AfterControlZ = -1;  // the byte read after it, if any
     };
 
     template <bool Copy> bool PassMarkedLine(LineWriter* copyTo, std::string_view stop);
     void Reset();
+    void ResetPosition();
+    void Take(const Fill& fill);
     bool ReadLineSlow(std::string_view& line);
     RefillResult Refill();
     Fill ReadInto(char* at, std::size_t room);
@@ -205,6 +228,10 @@ class LineReader {
     Worker Ahead_;
     bool Exhausted_ = false; // no byte will come from the file any more
     bool Failed_ = false;
+    bool Counting_ = false; // Taken_ is kept
+    Taken Taken_;
+    bool EndedAtControlZ_ = false;
+    int ByteAfterControlZ_ = -1;
     bool LineCut_ = false;          // the rest of the last line is still unread
     bool EndedWithoutFeed_ = false; // the last line had no line feed
     std::uint64_t LinesBefore_ = 0; // line feeds in the buffers left behind

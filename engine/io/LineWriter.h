@@ -120,6 +120,7 @@ class LineWriter {
     // The output is a device or a pipe, written as it goes: what reached it
     // cannot be taken back.
     bool IsDirect() const { return Output_.TemporaryPath().empty(); }
+    bool KeptPermissions() const { return Output_.KeptPermissions(); }
     bool Failed() const { return Failed_; }
 
   private:

@@ -146,7 +146,9 @@ TEST(CliTest, OutputOptionWritesWhereItIsTold) {
     // The output is never the input, however it is reached.
     run = RunCli({"-q", "-o", dir.Path("plan.dxf"), dir.Path("plan.dxf")});
     EXPECT_EQ(run.ExitStatus, 1);
-    EXPECT_EQ(run.Stderr, dir.Path("plan.dxf") + ": Ошибка открытия файла DXF для записи\n");
+    EXPECT_EQ(run.Stderr, dir.Path("plan.dxf") + ": not corrected: its output " +
+                              dir.Path("plan.dxf") + " is the input " + dir.Path("plan.dxf") +
+                              "\n");
     EXPECT_EQ(ReadFile(dir.Path("plan.dxf")), Drawing);
 }
 

@@ -91,10 +91,10 @@ TEST(CorrectionPassTest, TheFirstMarkersFoundDecide) {
     } cases[] = {
         {"EOF before ENTITIES", "  0\nSECTION\n  2\nEOF\n  0\nENTITIES\n",
          FixOutcome::NoEntitiesSection, "  0\nSECTION\n  2\nEOF\n"},
-        {"input ends in the header", "  0\nSECTION\n  2\nHEADER", FixOutcome::NoEntitiesSection,
-         "  0\nSECTION\n  2\nHEADER\n"},
-        {"near-markers are data", "ENTITIES \nentities\n  0 \n0\nEOF \n",
-         FixOutcome::NoEntitiesSection, "ENTITIES \nentities\n  0 \n0\nEOF \n"},
+        // (A file that ends in its header is no whole drawing and replaces
+        // nothing: see ReadingSafetyTest.)
+        {"near-markers are data", "ENTITIES \nentities\n  0 \n0\nEOF \nEOF\n",
+         FixOutcome::NoEntitiesSection, "ENTITIES \nentities\n  0 \n0\nEOF \nEOF\n"},
         // A layer named ENTITIES starts the section early; the real one then
         // goes through the tail copy untouched.
         {"ENTITIES decoy",
@@ -374,6 +374,9 @@ TEST(StatusTextTest, EveryOutcomeHasItsOwnTextAndConsequences) {
         {FixOutcome::ValueTooLong, "ValueTooLong",
          "Слишком длинное значение координаты в файле DXF", false, false},
         {FixOutcome::BadGroupCode, "BadGroupCode", "Неверный код группы в файле DXF", false, false},
+        {FixOutcome::BinaryDxf, "BinaryDxf", "Двоичный файл DXF не поддерживается", false, false},
+        {FixOutcome::InputChanged, "InputChanged", "Файл DXF изменился во время чтения", false,
+         false},
     };
     FixReport withLine;
     withLine.BadCodeLine = 7;

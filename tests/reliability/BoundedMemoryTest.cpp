@@ -44,12 +44,12 @@ void WriteRepeated(const std::string& path, const std::string& start, const std:
 TEST(BoundedMemory, OneLineOf200MegabytesPassesInPieces) {
     ScratchDir dir;
     const std::string input = dir / "line.dxf";
-    WriteRepeated(input, "", std::string(1000, 'q'), 200 * 1000);
+    WriteRepeated(input, "", std::string(1000, 'q'), 200 * 1000, "\n  0\nEOF\n");
     const ProcessResult run = RunCli({"-q", "-o", dir / "out.dxf", input});
     EXPECT_EQ(run.Stderr, input + ": В файле нет секции ENTITIES\n");
     EXPECT_LT(run.PeakMemoryKiB, MemoryLimitKiB);
-    // Copied whole: the line and the line end it gains.
-    EXPECT_EQ(fs::file_size(dir / "out.dxf"), fs::file_size(input) + 2);
+    // Copied whole: each of the three lines gains its CR.
+    EXPECT_EQ(fs::file_size(dir / "out.dxf"), fs::file_size(input) + 3);
 }
 
 TEST(BoundedMemory, APolylineHeadThatNeverEndsIsWrittenAsItStands) {

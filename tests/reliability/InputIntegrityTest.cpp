@@ -109,7 +109,8 @@ TEST(InputIntegrity, TheToolRefusesAnOutputNameLinkedToItsInput) {
 
     const ProcessResult run = RunCli({"--lines", "3", dir / "plan.dxf"});
     EXPECT_EQ(run.ExitStatus, 1);
-    EXPECT_EQ(run.Stderr, dir / "plan.dxf" + ": Ошибка открытия файла DXF для записи\n");
+    EXPECT_EQ(run.Stderr, dir / "plan.dxf" + ": not corrected: its output " + dir / "plan_fix.dxf" +
+                              " is the input " + dir / "plan.dxf" + "\n");
     EXPECT_TRUE(FileSnapshot::Take(dir / "plan.dxf") == before);
     EXPECT_TRUE(fs::is_symlink(dir / "plan_fix.dxf")) << "the link itself was replaced";
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -22,6 +23,7 @@ namespace {
 std::mutex Guard;
 std::vector<std::string> Calls; // "fdatasync PATH", "rename FROM TO", ...
 bool FailSync = false;
+bool FailChangingOwner = false; // fchown and fchmod
 
 std::string PathOf(int fd) {
     char path[PATH_MAX] = {};
@@ -67,6 +69,24 @@ extern "C" int rename(const char* from, const char* to) {
     return real(from, to);
 }
 
+extern "C" int fchown(int fd, uid_t owner, gid_t group) {
+    static const auto real = Real<int (*)(int, uid_t, gid_t)>("fchown");
+    if (FailChangingOwner) {
+        errno = EPERM;
+        return -1;
+    }
+    return real(fd, owner, group);
+}
+
+extern "C" int fchmod(int fd, mode_t mode) {
+    static const auto real = Real<int (*)(int, mode_t)>("fchmod");
+    if (FailChangingOwner) {
+        errno = EPERM;
+        return -1;
+    }
+    return real(fd, mode);
+}
+
 namespace tarvilo::test {
 namespace {
 
@@ -102,6 +122,24 @@ TEST(SyncTest, ASyncThatFailsLeavesTheOlderOutput) {
     EXPECT_EQ(outcome, FixOutcome::OutputWriteFailed);
     EXPECT_EQ(ReadFile(dir / "plan_fix.dxf"), "older copy");
     EXPECT_EQ(FilesIn(dir.Path()), 2u);
+}
+
+// A copy that cannot take over the older output's owner and mode is still
+// the copy, but the report says so: the user set them for a reason.
+TEST(SyncTest, PermissionsTheCopyCouldNotKeepAreReported) {
+    ScratchDir dir;
+    WriteFile(dir / "plan.dxf", Drawing);
+    for (const bool fail : {false, true}) {
+        WriteFile(dir / "plan_fix.dxf", "older copy");
+        FailChangingOwner = fail;
+        FixReport report;
+        const FixOutcome outcome = RunCorrectionPass(PassFile(dir / "plan.dxf"),
+                                                     PassFile(dir / "plan_fix.dxf"), {}, report);
+        FailChangingOwner = false;
+        EXPECT_EQ(outcome, FixOutcome::Completed);
+        EXPECT_EQ(report.PermissionsLost, fail);
+        EXPECT_EQ(PermissionsWarning(report).empty(), !fail);
+    }
 }
 
 } // namespace

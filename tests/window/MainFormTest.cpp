@@ -287,6 +287,15 @@ const PressCase PressCases[] = {
          QFile::link("/proc/self/mem", folder.filePath("in.dxf"));
      },
      Defaults, "Ошибка чтения файла DXF", Red, std::nullopt, ""},
+    // A binary drawing replaces no older copy; the tip says what to do.
+    {"binary drawing",
+     [](const QDir& folder) {
+         WriteFile(folder.filePath("in.dxf"),
+                   QByteArray("Drawing Binary DXF\r\n\x1a\0SECTION", 29));
+         WriteFile(folder.filePath("in_fix.dxf"), "older copy");
+     },
+     Defaults, "Двоичный файл DXF не поддерживается", Red, QByteArray("older copy"),
+     "двоичный DXF: сохраните чертёж как ASCII DXF"},
 };
 
 // `shown` is `text` in lines of at most 60 characters: the same characters,

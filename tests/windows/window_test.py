@@ -358,6 +358,7 @@ def status_drawings(work):
     head = "0\nSECTION\n2\nENTITIES\n"
     entities = (BAD_CODE_LINE - 1 - head.count("\n")) // 2
     write("badcode.dxf", head + "0\nA\n" * entities + "x\nA\n0\nENDSEC\n0\nEOF\n")
+    write("binary.dxf", "Drawing Binary DXF\r\n\x1a\x00SECTION")
     write("taken.dxf", DRAWING)
     os.makedirs(os.path.join(work, "taken_fix.dxf"), exist_ok=True)
     return [("plan.dxf", "Завершено успешно"),
@@ -367,6 +368,7 @@ def status_drawings(work):
             ("unreadable.dxf", "Ошибка чтения файла DXF"),
             ("long.dxf", "Слишком длинное значение координаты в файле DXF"),
             ("badcode.dxf", "Неверный код группы в строке %d файла DXF" % BAD_CODE_LINE),
+            ("binary.dxf", "Двоичный файл DXF не поддерживается"),
             ("taken.dxf", "Ошибка открытия файла DXF для записи"),
             ("missing.dxf", "Ошибка открытия файла DXF для чтения")]
 
