@@ -1,12 +1,14 @@
 // The geometry of a corrected drawing, kept for its picture: the entities a
 // pass tells (polylines of both forms, lines, arcs, circles, ellipses and
 // splines), the block definitions placed where INSERTs put them, up to a
-// limit of vertices, with the vertices that rounding moved.
+// limit of vertices and a budget of placements, with the vertices that
+// rounding moved.
 #pragma once
 
 #include "engine/CorrectionPass.h"
 #include "engine/JointCheck.h"
 #include "engine/PassObserver.h"
+#include "preview/Budget.h"
 
 #include <array>
 #include <cstddef>
@@ -120,7 +122,8 @@ class Tracer {
 
 class Geometry final : public PassObserver {
   public:
-    explicit Geometry(const FixOptions& options, std::size_t vertexLimit = DefaultVertexLimit);
+    explicit Geometry(const FixOptions& options, std::size_t vertexLimit = DefaultVertexLimit,
+                      std::uint64_t placementBudget = DefaultPlacementBudget);
 
     void BeginEntity(std::string_view type) override;
     void Group(int code, std::string_view read, std::string_view written) override;
@@ -128,6 +131,7 @@ class Geometry final : public PassObserver {
 
     const FixOptions& Options() const { return Options_; }
     std::size_t VertexLimit() const { return Limit_; }
+    std::uint64_t PlacementLimit() const { return Budget_.Limit(); }
     // The shapes drawn, in the order drawn. Their vertices and arcs are in
     // world coordinates (an entity's own plane turned onto X and Y), or in
     // their block's when Place is not 0.
@@ -156,7 +160,11 @@ class Geometry final : public PassObserver {
         std::uint64_t BlockNotDrawn = 0;   // entities of kinds not drawn, in block definitions
         std::uint64_t Splines = 0;         // drawn as their curves
         std::uint64_t SplinePolygons = 0;  // drawn by their points: no usable knots
-        bool Complete = true;              // the limit cut nothing off
+        // Copies asked for by the arrays being placed once the placement
+        // budget was spent; not those that the copies left out would ask for.
+        std::uint64_t PlacementsLeftOut = 0;
+        bool VertexLimitReached = false; // the vertex limit cut something off
+        bool Complete = true;            // nothing was cut off, by the vertex limit or the budget
     };
     const Counts& Tally() const { return Tally_; }
     // Where rounding opened joints in the entities section (see JointCheck),
@@ -232,7 +240,7 @@ class Geometry final : public PassObserver {
     void FinishSpline();
     void FinishInsert();
     void FinishBlock();
-    void PlaceBlock(const std::string& name, const Placement& place, int depth);
+    void PlaceBlock(const Block& block, const Placement& place, int depth);
     void PlaceInsert(const Insert& insert, const Placement& outer, int depth);
 
     FixOptions Options_;
@@ -250,7 +258,7 @@ class Geometry final : public PassObserver {
     std::size_t BlockUsed_ = 0; // the same for block definitions, held apart
     bool Full_ = false;
     bool BlocksFull_ = false;
-    std::size_t Work_ = 0; // placements made, empty ones too
+    PlacementBudget Budget_;
 
     std::vector<Block> Blocks_;
     std::unordered_map<std::string, std::size_t> BlockNames_;

@@ -431,10 +431,16 @@ void AppendCaption(Caption& caption, std::string& out, const Geometry& geometry,
     });
     if (std::string splines = SplineNote(counts); !splines.empty()) caption.Text(splines);
     caption.Text(NotDrawn(geometry));
-    if (!counts.Complete)
+    if (counts.VertexLimitReached)
         caption.Text("Only the first part is drawn: the picture stops at " +
                      std::to_string(geometry.VertexLimit()) + " vertices, and " +
                      CountOf(counts.LeftOut, "more entity is", "more entities are") + " left out.");
+    if (counts.PlacementsLeftOut != 0)
+        caption.Text("Only the first part of the blocks is placed: the picture stops at " +
+                     std::to_string(geometry.PlacementLimit()) + " copies, and " +
+                     CountOf(counts.PlacementsLeftOut, "more copy that INSERTs ask for is",
+                             "more copies that INSERTs ask for are") +
+                     " left out, with all they would insert in turn.");
 }
 
 } // namespace
