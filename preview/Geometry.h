@@ -160,6 +160,7 @@ class Geometry final : public PassObserver {
         std::uint64_t BlockNotDrawn = 0;   // entities of kinds not drawn, in block definitions
         std::uint64_t Splines = 0;         // drawn as their curves
         std::uint64_t SplinePolygons = 0;  // drawn by their points: no usable knots
+        std::uint64_t NotFinite = 0;       // shapes left out for a number not finite (Finite.h)
         // Copies asked for by the arrays being placed once the placement
         // budget was spent; not those that the copies left out would ask for.
         std::uint64_t PlacementsLeftOut = 0;
@@ -225,8 +226,13 @@ class Geometry final : public PassObserver {
     void FinishVertex(std::size_t vertex, const Move& move);
     void SetCoordinate(std::size_t vertex, int axis, std::string_view read,
                        std::string_view written, Move& move);
+    // A real value of the entity (Finite.cpp); one that is not finite
+    // marks the entity, which is then left out and counted.
+    bool Number(std::string_view written, double& value);
+    bool CountNotFinite();    // true when the entity is marked, counting it
+    void LeaveOutNotFinite(); // takes back the last shape started, counting it
     void FinishShape(bool removed);
-    void Commit(std::size_t shape);
+    void Commit();
     void TurnToWorld(const Shape& shape);
     void CountOther(std::string_view type);
 
@@ -273,6 +279,7 @@ class Geometry final : public PassObserver {
     bool VertexOpen_ = false;
     bool ShapeCut_ = false;   // the limit took vertices off a polyline
     bool Unreadable_ = false; // a coordinate of the entity is no number
+    bool NotFinite_ = false;  // a number of the entity is not finite: it is left out
     double Normal_[3] = {0, 0, 1};
     double Elevation_ = 0;
     Sequence R12_;

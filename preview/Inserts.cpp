@@ -1,5 +1,6 @@
 // Blocks and the INSERTs that place them: each copy an INSERT asks for,
 // nested or not, counts against the picture's placement budget.
+#include "preview/Finite.h"
 #include "preview/Geometry.h"
 
 #include <algorithm>
@@ -10,9 +11,10 @@ namespace tarvilo::preview {
 
 void Geometry::FinishBlock() {
     InBlock_ = true;
+    // No copy of a block whose base point is not finite could be drawn.
     // Each definition costs a vertex: a drawing of countless blocks is held
     // up to the limit like one of countless shapes.
-    BlockKept_ = Reserve(1);
+    BlockKept_ = !CountNotFinite() && Reserve(1);
     if (!BlockKept_) return;
     Block block;
     block.BaseX = Values_[10];
@@ -23,8 +25,7 @@ void Geometry::FinishBlock() {
 }
 
 void Geometry::FinishInsert() {
-    if (Unreadable_) return;
-    if (InBlock_ && !BlockKept_) return;
+    if (Unreadable_ || (InBlock_ && !BlockKept_) || CountNotFinite()) return;
     Insert insert;
     insert.Name = Name_;
     const Plane plane = PlaneOf(Normal_);
@@ -49,8 +50,11 @@ void Geometry::FinishInsert() {
     onto.Apply(c * column, s * column, insert.ColumnX, insert.ColumnY);
     onto.Apply(-s * row, c * row, insert.RowX, insert.RowY);
     for (double v : {insert.Place.A, insert.Place.B, insert.Place.C, insert.Place.D, insert.Place.E,
-                     insert.Place.F, insert.ColumnX, insert.ColumnY, insert.RowX, insert.RowY})
-        if (!std::isfinite(v)) return;
+                     insert.Place.F, insert.ColumnX, insert.ColumnY, insert.RowX, insert.RowY}) {
+        if (std::isfinite(v)) continue;
+        ++Tally_.NotFinite;
+        return;
+    }
     if (InBlock_) {
         Blocks_.back().Inserts.push_back(std::move(insert));
         return;
@@ -105,6 +109,11 @@ void Geometry::PlaceBlock(const Block& block, const Placement& place, int depth)
         }
         Shape placed = shape;
         placed.Place = index;
+        // Scaled or moved far enough, a copy's numbers overflow.
+        if (!Drawable(*this, placed)) {
+            ++Tally_.NotFinite;
+            continue;
+        }
         Shapes_.push_back(placed);
         ++Tally_.Placed;
         ++(placed.Removed ? Tally_.Removed : Tally_.Kept);

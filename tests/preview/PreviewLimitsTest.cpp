@@ -1,5 +1,5 @@
 // What a hostile drawing cannot do to its picture: make it place copies of
-// blocks for minutes.
+// blocks for minutes, or write numbers into it that no viewer reads.
 #include "SvgReader.h"
 #include "TestSupport.h"
 #include "preview/Geometry.h"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace tarvilo {
 namespace {
@@ -115,6 +116,75 @@ TEST(PreviewLimitsTest, EveryPlacementCountsAgainstOneBudget) {
         EXPECT_EQ(picture.Caption.find(told) != std::string::npos, c.LeftOut != 0)
             << picture.Caption;
         EXPECT_EQ(picture.Caption.find("stops at 50000 vertices"), std::string::npos);
+    }
+}
+
+// A shape with a value that is not finite is left out whole and counted,
+// whatever the value is part of; one whose numbers overflow only once
+// drawn (a copy placed far, an arc of a tiny bulge) is no different.
+TEST(PreviewLimitsTest, NumbersThatAreNotFiniteStayOutOfThePicture) {
+    const std::string polyline = "  0\nLWPOLYLINE\n 70\n     0\n";
+    const std::string segment = " 10\n0.0\n 20\n0.0\n 42\n";
+    const std::string spline = "  0\nSPLINE\n 71\n     2\n 40\n0.0\n 40\n0.0\n 40\n0.0\n"
+                               " 40\n1.0\n 40\n1.0\n";
+    const std::string points = " 10\n0.0\n 20\n0.0\n 10\n1.0\n 20\n2.0\n 10\n2.0\n 20\n0.0\n";
+    const std::string lineBlock = Blocks(Block("B", "  0\nLINE\n 11\n1e200\n"));
+    struct Case {
+        const char* Name;
+        std::string Entities, Blocks; // a LINE drawn after them
+        std::uint64_t NotFinite, Kept;
+    } cases[] = {
+        {"a bulge of nan", polyline + segment + "nan\n 10\n1.0\n 20\n0.0\n", "", 1, 0},
+        {"a bulge of inf", polyline + segment + "inf\n 10\n1.0\n 20\n0.0\n", "", 1, 0},
+        {"a coordinate of 1e309", polyline + " 10\n1e309\n 20\n0.0\n 10\n1.0\n 20\n0\n", "", 1, 0},
+        {"a coordinate past 1e300", polyline + " 10\n2e300\n 20\n0.0\n 10\n1\n 20\n0\n", "", 1, 0},
+        {"a width of nan", polyline + " 10\n0.0\n 20\n0.0\n 40\nnan\n 10\n1\n 20\n0\n", "", 1, 0},
+        {"a line's end at -inf", "  0\nLINE\n 11\n-inf\n 21\n1.0\n", "", 1, 0},
+        {"an arc of radius inf", "  0\nARC\n 40\ninf\n 50\n0.0\n 51\n90.0\n", "", 1, 0},
+        {"a circle centred at nan", "  0\nCIRCLE\n 10\nnan\n 40\n1.0\n", "", 1, 0},
+        {"an ellipse's axis of 1e309", "  0\nELLIPSE\n 11\n1e309\n 21\n0.0\n 40\n0.5\n", "", 1, 0},
+        {"a spline's knot of nan", spline + " 40\nnan\n" + points, "", 1, 0},
+        {"a spline's weight of inf", spline + " 40\n1.0\n 41\n1.0\n 41\ninf\n 41\n1.0\n" + points,
+         "", 1, 0},
+        {"an R12 vertex's bulge of nan",
+         "  0\nPOLYLINE\n 70\n     0\n  0\nVERTEX\n 10\n0.0\n 20\n0.0\n 42\nnan\n"
+         "  0\nVERTEX\n 10\n1.0\n 20\n0.0\n  0\nSEQEND\n",
+         "", 1, 0},
+        {"an INSERT's scale of nan", "  0\nINSERT\n  2\nB\n 41\nnan\n", lineBlock, 1, 0},
+        {"a block based at nan", Array("B", 1, 1), Blocks(Block("B", Line, " 10\nnan\n")), 1, 0},
+        {"a copy scaled past what a double holds", "  0\nINSERT\n  2\nB\n 41\n1e200\n", lineBlock,
+         1, 0},
+        // Its copies at 0, 1e300 and 2e300: only the last is past the range.
+        {"an array stepping past 1e300", Array("B", 3, 1) + " 44\n1e300\n",
+         Blocks(Block("B", "  0\nLINE\n 11\n1.0\n 21\n1.0\n")), 1, 2},
+        {"an arc of a bulge of 1e-300, a circle of radius 1e200",
+         polyline + segment + "1e-300\n 10\n1.0\n 20\n0.0\n  0\nCIRCLE\n 40\n1e200\n", "", 0, 2},
+        // Worked out from finite numbers, the outline overflows all the same.
+        {"a spline whose weights overflow",
+         spline + " 40\n1.0\n 41\n1.0\n 41\n1e300\n 41\n1.0\n 10\n0\n 20\n0\n 10\n1e10\n"
+                  " 20\n1\n 10\n2\n 20\n0\n",
+         "", 1, 0},
+        {"an arc of radius 2.5e302 by its bulge",
+         polyline + segment + "1e-300\n 10\n1000.0\n 20\n0.0\n", "", 1, 0},
+        // Too small for a double is no number, as before: only its vertex goes.
+        {"a coordinate of 1e-400", polyline + " 10\n1e-400\n 20\n0\n 10\n1\n 20\n0\n", "", 0, 1},
+    };
+    const FixOptions options{.FixPolylines = false, .FixBlocks = true};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Picture picture = Draw(Section(c.Entities + Line, c.Blocks), options);
+        ASSERT_EQ(picture.Pass.Outcome, FixOutcome::Completed);
+        ASSERT_EQ(picture.Read.Error, "") << picture.Svg;
+        std::string lower = picture.Svg;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        EXPECT_EQ(lower.find("nan"), std::string::npos) << picture.Svg;
+        EXPECT_EQ(lower.find("inf"), std::string::npos) << picture.Svg;
+        EXPECT_EQ(picture.Tally.NotFinite, c.NotFinite);
+        EXPECT_EQ(picture.Read.Kept, c.Kept + 1); // and the LINE after it
+        const std::string told = "; 1 shape with a number that is not finite or past 1e300.";
+        EXPECT_EQ(picture.Caption.find(told) != std::string::npos, c.NotFinite == 1)
+            << picture.Caption;
     }
 }
 
