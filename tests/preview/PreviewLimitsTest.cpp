@@ -119,9 +119,19 @@ TEST(PreviewLimitsTest, EveryPlacementCountsAgainstOneBudget) {
     }
 }
 
+const std::string OneNotFinite = "; 1 shape with a number that is not finite or past 1e300.";
+
+// How a number that is not finite is written: nan, -nan, inf, INF...
+bool WritesNotFinite(std::string svg) {
+    std::transform(svg.begin(), svg.end(), svg.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return svg.find("nan") != std::string::npos || svg.find("inf") != std::string::npos;
+}
+
 // A shape with a value that is not finite is left out whole and counted,
-// whatever the value is part of; one whose numbers overflow only once
-// drawn (a copy placed far, an arc of a tiny bulge) is no different.
+// whatever the value is part of; so is one whose outline overflows only as
+// drawn (a copy placed far, a spline's weights, an arc of a tiny bulge over
+// a long chord). One whose radius overflows only when squared is drawn.
 TEST(PreviewLimitsTest, NumbersThatAreNotFiniteStayOutOfThePicture) {
     const std::string polyline = "  0\nLWPOLYLINE\n 70\n     0\n";
     const std::string segment = " 10\n0.0\n 20\n0.0\n 42\n";
@@ -175,15 +185,10 @@ TEST(PreviewLimitsTest, NumbersThatAreNotFiniteStayOutOfThePicture) {
         const Picture picture = Draw(Section(c.Entities + Line, c.Blocks), options);
         ASSERT_EQ(picture.Pass.Outcome, FixOutcome::Completed);
         ASSERT_EQ(picture.Read.Error, "") << picture.Svg;
-        std::string lower = picture.Svg;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-        EXPECT_EQ(lower.find("nan"), std::string::npos) << picture.Svg;
-        EXPECT_EQ(lower.find("inf"), std::string::npos) << picture.Svg;
+        EXPECT_FALSE(WritesNotFinite(picture.Svg)) << picture.Svg;
         EXPECT_EQ(picture.Tally.NotFinite, c.NotFinite);
         EXPECT_EQ(picture.Read.Kept, c.Kept + 1); // and the LINE after it
-        const std::string told = "; 1 shape with a number that is not finite or past 1e300.";
-        EXPECT_EQ(picture.Caption.find(told) != std::string::npos, c.NotFinite == 1)
+        EXPECT_EQ(picture.Caption.find(OneNotFinite) != std::string::npos, c.NotFinite == 1)
             << picture.Caption;
     }
 }
