@@ -3,6 +3,7 @@
 #include "common/Text.h"
 #include "engine/DecimalRounding.h"
 #include "engine/DxfNames.h"
+#include "preview/Finite.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,8 +17,6 @@ namespace {
 // number of them, so the rest are counted together.
 constexpr std::size_t NamedKinds = 12;
 constexpr std::size_t LongestKindName = 40;
-// Past this a coordinate is left out: the extent of two such would overflow.
-constexpr double LargestCoordinate = 1e300;
 // A block's name is looked up as a key; no CAD program writes a longer one.
 constexpr std::size_t LongestBlockName = 1024;
 // De Boor's algorithm works on degree + 1 points at a time, on the stack.
@@ -40,19 +39,9 @@ constexpr int FrameBit = 16;
 constexpr int SplineKnotCode = 40;
 constexpr int SplineWeightCode = 41;
 
-// A value as a number, read as the drawing wrote it; false for anything
-// that is not a finite number within LargestCoordinate.
-bool ReadNumber(std::string_view text, double& value) {
-    text = TrimBlanks(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const char* end = text.data() + text.size();
-    double number = 0;
-    auto [stop, error] = std::from_chars(text.data(), end, number);
-    if (text.empty() || error != std::errc() || stop != end ||
-        !(std::abs(number) <= LargestCoordinate))
-        return false;
-    value = number;
-    return true;
+// Codes of real values: coordinates, sizes and angles, and the extrusion.
+bool RealCode(int code) {
+    return (code >= 10 && code < 60) || (code >= 210 && code < 240);
 }
 
 // A flags value, a whole number among blanks.
@@ -179,8 +168,9 @@ bool ArcOf(const Vertex& from, const Vertex& to, Arc& arc) {
     return std::isfinite(arc.Radius) && std::isfinite(arc.CenterX) && std::isfinite(arc.CenterY);
 }
 
-Geometry::Geometry(const FixOptions& options, std::size_t vertexLimit)
-    : Options_(options), Limit_(vertexLimit), Placements_(1) {}
+Geometry::Geometry(const FixOptions& options, std::size_t vertexLimit,
+                   std::uint64_t placementBudget)
+    : Options_(options), Limit_(vertexLimit), Placements_(1), Budget_(placementBudget) {}
 
 bool Geometry::Reserve(std::size_t vertices) {
     // Block definitions are held apart from what is drawn: a large library
@@ -192,6 +182,7 @@ bool Geometry::Reserve(std::size_t vertices) {
         return true;
     }
     full = true;
+    Tally_.VertexLimitReached = true;
     Tally_.Complete = false;
     return false;
 }
@@ -232,6 +223,7 @@ void Geometry::BeginEntity(std::string_view type) {
     VertexOpen_ = false;
     ShapeCut_ = false;
     Unreadable_ = false;
+    NotFinite_ = false;
     Normal_[0] = Normal_[1] = 0;
     Normal_[2] = 1;
     Elevation_ = 0;
@@ -314,10 +306,13 @@ void Geometry::Group(int code, std::string_view read, std::string_view written) 
     switch (Kind_) {
     case Kind::Line: {
         const std::size_t first = Shapes_.back().First;
+        double number = 0;
         if (code == dxf::FirstX || code == dxf::FirstY)
             SetCoordinate(first, code == dxf::FirstY, read, written, Moves_[0]);
         else if (code == dxf::SecondX || code == dxf::SecondY)
             SetCoordinate(first + 1, code == dxf::SecondY, read, written, Moves_[1]);
+        else if (RealCode(code))
+            Number(written, number); // heights, thickness, plane: not drawn, but still checked
         return;
     }
     case Kind::Polyline:
@@ -354,7 +349,7 @@ void Geometry::PolylineGroup(int code, std::string_view read, std::string_view w
         if (VertexOpen_) SetCoordinate(Vertices_.size() - 1, 1, read, written, Moves_[0]);
         break;
     case dxf::BulgeCode:
-        if (VertexOpen_ && ReadNumber(written, number)) Vertices_.back().Bulge = number;
+        if (VertexOpen_ && Number(written, number)) Vertices_.back().Bulge = number;
         break;
     case dxf::FlagsCode: {
         int flags = 0;
@@ -362,14 +357,15 @@ void Geometry::PolylineGroup(int code, std::string_view read, std::string_view w
         break;
     }
     case dxf::ElevationCode:
-        if (ReadNumber(written, number)) Elevation_ = number;
+        if (Number(written, number)) Elevation_ = number;
         break;
     case dxf::ExtrusionX:
     case dxf::ExtrusionY:
     case dxf::ExtrusionZ:
-        if (ReadNumber(written, number)) Normal_[(code - dxf::ExtrusionX) / 10] = number;
+        if (Number(written, number)) Normal_[(code - dxf::ExtrusionX) / 10] = number;
         break;
     default:
+        if (RealCode(code)) Number(written, number); // widths, thickness
         break;
     }
 }
@@ -377,9 +373,16 @@ void Geometry::PolylineGroup(int code, std::string_view read, std::string_view w
 void Geometry::SetCoordinate(std::size_t vertex, int axis, std::string_view read,
                              std::string_view written, Move& move) {
     Vertex& v = Vertices_[vertex];
-    if (!ReadNumber(written, axis == 0 ? v.X : v.Y)) {
-        ++Tally_.NotNumbers;
+    const NumberRead number = ReadNumber(written, axis == 0 ? v.X : v.Y);
+    if (number != NumberRead::Number) {
         v.Unreadable = true;
+        // A number that is not finite leaves out the whole shape; one that
+        // is no number, only its vertex.
+        if (number == NumberRead::NotFinite) {
+            NotFinite_ = true;
+            return;
+        }
+        ++Tally_.NotNumbers;
         Unreadable_ = true;
         return;
     }
@@ -428,14 +431,15 @@ void Geometry::R12Group(int code, std::string_view read, std::string_view writte
             break;
         }
         case dxf::FirstZ: // the POLYLINE's own point: (0, 0, elevation)
-            if (ReadNumber(written, number)) R12_.Elevation = number;
+            if (Number(written, number)) R12_.Elevation = number;
             break;
         case dxf::ExtrusionX:
         case dxf::ExtrusionY:
         case dxf::ExtrusionZ:
-            if (ReadNumber(written, number)) Normal_[(code - dxf::ExtrusionX) / 10] = number;
+            if (Number(written, number)) Normal_[(code - dxf::ExtrusionX) / 10] = number;
             break;
         default:
+            if (RealCode(code)) Number(written, number);
             break;
         }
         return;
@@ -447,12 +451,13 @@ void Geometry::R12Group(int code, std::string_view read, std::string_view writte
         SetCoordinate(Vertices_.size() - 1, code == dxf::FirstY, read, written, Moves_[0]);
         break;
     case dxf::BulgeCode:
-        if (ReadNumber(written, number)) Vertices_.back().Bulge = number;
+        if (Number(written, number)) Vertices_.back().Bulge = number;
         break;
     case dxf::FlagsCode:
         ReadFlags(written, R12_.VertexFlags);
         break;
     default:
+        if (RealCode(code)) Number(written, number);
         break;
     }
 }
@@ -507,13 +512,17 @@ void Geometry::CloseSequence() {
         CountOther(MeshName);
         return;
     }
+    if (NotFinite_) {
+        LeaveOutNotFinite();
+        return;
+    }
     if (shape.Count == 0) {
         if (!InBlock_) ++(ShapeCut_ ? Tally_.LeftOut : Tally_.Empty);
         Shapes_.pop_back();
         return;
     }
     if (ShapeCut_) shape.Closed = false;
-    Commit(Shapes_.size() - 1);
+    Commit();
 }
 
 // A vertex left out of the copy is not drawn; a LINE left out is told
@@ -568,6 +577,10 @@ void Geometry::FinishShape(bool removed) {
     } else if (VertexOpen_) {
         FinishVertex(Vertices_.size() - 1, Moves_[0]);
     }
+    if (NotFinite_) {
+        LeaveOutNotFinite();
+        return;
+    }
     const bool unreadable = Unreadable_;
     const bool isLine = shape.Kind == ShapeKind::Line;
     // A line without both ends has nothing to draw; a polyline still has
@@ -589,20 +602,25 @@ void Geometry::FinishShape(bool removed) {
     if (ShapeCut_) shape.Closed = false;
     shape.Removed = removed;
     if (!isLine) TurnToWorld(shape);
-    Commit(Shapes_.size() - 1);
+    Commit();
 }
 
-// A finished shape is drawn, or, inside a block definition, kept for the
-// INSERTs that place it.
-void Geometry::Commit(std::size_t index) {
-    Shape& shape = Shapes_[index];
+// A finished shape, the last of Shapes_, is drawn, or, inside a block
+// definition, kept for the INSERTs that place it. Numbers worked out from
+// finite ones may still overflow, in an arc or in another plane.
+void Geometry::Commit() {
+    if (!Drawable(*this, Shapes_.back())) {
+        LeaveOutNotFinite();
+        return;
+    }
+    Shape& shape = Shapes_.back();
     const bool outline = shape.Kind != ShapeKind::Curve;
     if (outline)
         for (std::size_t i = shape.First; i < shape.First + shape.Count; ++i)
             Vertices_[i].Moved = Vertices_[i].Moved && !shape.Removed;
     if (InBlock_) {
         if (BlockKept_) Blocks_.back().Shapes.push_back(shape);
-        Shapes_.erase(Shapes_.begin() + static_cast<std::ptrdiff_t>(index));
+        Shapes_.pop_back();
         return;
     }
     ++(shape.Removed ? Tally_.Removed : Tally_.Kept);
@@ -663,17 +681,19 @@ void Geometry::ValueGroup(int code, std::string_view written) {
     }
     if (code >= dxf::ExtrusionX && code <= dxf::ExtrusionZ && code % 10 == 0) {
         double number = 0;
-        if (ReadNumber(written, number)) Normal_[(code - dxf::ExtrusionX) / 10] = number;
+        if (Number(written, number)) Normal_[(code - dxf::ExtrusionX) / 10] = number;
         return;
     }
     if (code < 0 || code >= ValueCodes) return;
     double number = 0;
-    if (!ReadNumber(written, number)) {
+    const NumberRead read = ReadNumber(written, number);
+    if (read != NumberRead::Number) {
         // Codes 10 to 59 are coordinates, sizes and angles: the entity
         // cannot be drawn without them.
         if (code >= 10 && code < 60) {
-            ++Tally_.NotNumbers;
-            Unreadable_ = true;
+            NotFinite_ = NotFinite_ || read == NumberRead::NotFinite;
+            Tally_.NotNumbers += read == NumberRead::NoNumber;
+            Unreadable_ = Unreadable_ || read == NumberRead::NoNumber;
         }
         return;
     }
@@ -713,7 +733,7 @@ void Geometry::ValueGroup(int code, std::string_view written) {
 }
 
 void Geometry::FinishCurve(std::string_view type) {
-    if (Unreadable_) return;
+    if (Unreadable_ || CountNotFinite()) return;
     EllipticArc arc;
     bool closed = false;
     if (type == EllipseType) {
@@ -763,9 +783,6 @@ void Geometry::FinishCurve(std::string_view type) {
             arc.Sweep = degrees * Pi / 180;
         }
     }
-    for (double v :
-         {arc.CenterX, arc.CenterY, arc.Ux, arc.Uy, arc.Vx, arc.Vy, arc.Start, arc.Sweep})
-        if (!std::isfinite(v)) return;
     if (!Reserve(CurveVertices)) {
         if (!InBlock_) ++Tally_.LeftOut;
         return;
@@ -774,7 +791,7 @@ void Geometry::FinishCurve(std::string_view type) {
     Curves_.push_back(arc);
     Shapes_.back().Count = 1;
     Shapes_.back().Closed = closed;
-    Commit(Shapes_.size() - 1);
+    Commit();
 }
 
 namespace {
@@ -829,8 +846,9 @@ void SplinePoint(const std::vector<double>& knots,
 // weights; without knots that make one, by the straight lines through its
 // control points, or else through its fit points.
 void Geometry::FinishSpline() {
-    if (Unreadable_) return;
+    if (Unreadable_ || CountNotFinite()) return;
     if (SplineTooLarge_) {
+        Tally_.VertexLimitReached = true;
         Tally_.Complete = false;
         if (!InBlock_) ++Tally_.LeftOut;
         return;
@@ -878,121 +896,9 @@ void Geometry::FinishSpline() {
             Vertices_.push_back(Vertex{x, y});
         Shapes_.back().Closed = (flags & dxf::ClosedBit) != 0;
     }
-    Shape& shape = Shapes_.back();
-    shape.Count = Vertices_.size() - shape.First;
-    for (std::size_t i = shape.First; i < Vertices_.size(); ++i) {
-        if (std::isfinite(Vertices_[i].X) && std::isfinite(Vertices_[i].Y)) continue;
-        // Weights far apart may overflow: such a curve is not drawn.
-        Vertices_.resize(shape.First);
-        Shapes_.pop_back();
-        return;
-    }
-    Commit(Shapes_.size() - 1);
-}
-
-void Geometry::FinishBlock() {
-    InBlock_ = true;
-    // Each definition costs a vertex: a drawing of countless blocks is held
-    // up to the limit like one of countless shapes.
-    BlockKept_ = Reserve(1);
-    if (!BlockKept_) return;
-    Block block;
-    block.BaseX = Values_[10];
-    block.BaseY = Values_[20];
-    Blocks_.push_back(std::move(block));
-    // A name defined twice keeps its first definition.
-    BlockNames_.emplace(Name_, Blocks_.size() - 1);
-}
-
-void Geometry::FinishInsert() {
-    if (Unreadable_) return;
-    if (InBlock_ && !BlockKept_) return;
-    Insert insert;
-    insert.Name = Name_;
-    const Plane plane = PlaneOf(Normal_);
-    const double sx = Has_[41] ? Values_[41] : 1, sy = Has_[42] ? Values_[42] : 1;
-    const double angle = Values_[50] * Pi / 180;
-    const double c = std::cos(angle), s = std::sin(angle);
-    // In its own plane: scaled, turned, moved to its point.
-    Placement own{c * sx, s * sx, -s * sy, c * sy, Values_[10], Values_[20]};
-    // Its plane seen from above, at its height along the normal.
-    const double z = Values_[30];
-    Placement onto{plane.Ax[0], plane.Ax[1],    plane.Ay[0],
-                   plane.Ay[1], z * plane.N[0], z * plane.N[1]};
-    insert.Place = onto.After(own);
-    // An array of copies, its steps along the turned axes.
-    auto count = [this](int code) {
-        return Has_[code] ? static_cast<std::uint32_t>(std::clamp(Values_[code], 1.0, 1e6)) : 1u;
-    };
-    insert.Columns = count(70);
-    insert.Rows = count(71);
-    const double column = Values_[44], row = Values_[45];
-    onto.E = onto.F = 0;
-    onto.Apply(c * column, s * column, insert.ColumnX, insert.ColumnY);
-    onto.Apply(-s * row, c * row, insert.RowX, insert.RowY);
-    for (double v : {insert.Place.A, insert.Place.B, insert.Place.C, insert.Place.D, insert.Place.E,
-                     insert.Place.F, insert.ColumnX, insert.ColumnY, insert.RowX, insert.RowY})
-        if (!std::isfinite(v)) return;
-    if (InBlock_) {
-        Blocks_.back().Inserts.push_back(std::move(insert));
-        return;
-    }
-    ++Tally_.Inserts;
-    if (!Full_) PlaceInsert(insert, Placement(), 0);
-    if (Full_) ++Tally_.LeftOut;
-}
-
-void Geometry::PlaceInsert(const Insert& insert, const Placement& outer, int depth) {
-    for (std::uint32_t row = 0; row < insert.Rows; ++row) {
-        for (std::uint32_t column = 0; column < insert.Columns; ++column) {
-            Placement place = insert.Place;
-            place.E += column * insert.ColumnX + row * insert.RowX;
-            place.F += column * insert.ColumnY + row * insert.RowY;
-            PlaceBlock(insert.Name, outer.After(place), depth);
-            if (Full_) return;
-        }
-    }
-}
-
-// Draws a copy of a block's shapes, and of the blocks it inserts in turn.
-void Geometry::PlaceBlock(const std::string& name, const Placement& place, int depth) {
-    if (depth > MaxInsertDepth) {
-        ++Tally_.TooDeep;
-        return;
-    }
-    const auto found = BlockNames_.find(name);
-    if (found == BlockNames_.end()) {
-        ++Tally_.Undefined;
-        return;
-    }
-    // Copies of empty blocks draw nothing, but still take time.
-    if (++Work_ > Limit_) {
-        Full_ = true;
-        Tally_.Complete = false;
-        return;
-    }
-    const Block& block = Blocks_[found->second];
-    const Placement at = place.After(Placement{1, 0, 0, 1, -block.BaseX, -block.BaseY});
-    std::uint32_t index = 0;
-    for (const Shape& shape : block.Shapes) {
-        if (!Reserve(shape.Kind == ShapeKind::Curve ? CurveVertices : shape.Count)) return;
-        if (index == 0) {
-            index = static_cast<std::uint32_t>(Placements_.size());
-            Placements_.push_back(at);
-        }
-        Shape placed = shape;
-        placed.Place = index;
-        Shapes_.push_back(placed);
-        ++Tally_.Placed;
-        ++(placed.Removed ? Tally_.Removed : Tally_.Kept);
-        if (placed.Kind != ShapeKind::Curve)
-            for (std::size_t i = placed.First; i < placed.First + placed.Count; ++i)
-                Tally_.Moved += Vertices_[i].Moved;
-    }
-    for (const Insert& nested : block.Inserts) {
-        PlaceInsert(nested, at, depth + 1);
-        if (Full_) return;
-    }
+    // Weights far apart may overflow: Commit leaves out such a curve.
+    Shapes_.back().Count = Vertices_.size() - Shapes_.back().First;
+    Commit();
 }
 
 void Geometry::Trace(const Shape& shape, Tracer& tracer) const {

@@ -1,12 +1,14 @@
 // The geometry of a corrected drawing, kept for its picture: the entities a
 // pass tells (polylines of both forms, lines, arcs, circles, ellipses and
 // splines), the block definitions placed where INSERTs put them, up to a
-// limit of vertices, with the vertices that rounding moved.
+// limit of vertices and a budget of placements, with the vertices that
+// rounding moved.
 #pragma once
 
 #include "engine/CorrectionPass.h"
 #include "engine/JointCheck.h"
 #include "engine/PassObserver.h"
+#include "preview/Budget.h"
 
 #include <array>
 #include <cstddef>
@@ -120,7 +122,8 @@ class Tracer {
 
 class Geometry final : public PassObserver {
   public:
-    explicit Geometry(const FixOptions& options, std::size_t vertexLimit = DefaultVertexLimit);
+    explicit Geometry(const FixOptions& options, std::size_t vertexLimit = DefaultVertexLimit,
+                      std::uint64_t placementBudget = DefaultPlacementBudget);
 
     void BeginEntity(std::string_view type) override;
     void Group(int code, std::string_view read, std::string_view written) override;
@@ -129,6 +132,7 @@ class Geometry final : public PassObserver {
 
     const FixOptions& Options() const { return Options_; }
     std::size_t VertexLimit() const { return Limit_; }
+    std::uint64_t PlacementLimit() const { return Budget_.Limit(); }
     // The shapes drawn, in the order drawn. Their vertices and arcs are in
     // world coordinates (an entity's own plane turned onto X and Y), or in
     // their block's when Place is not 0.
@@ -157,7 +161,12 @@ class Geometry final : public PassObserver {
         std::uint64_t BlockNotDrawn = 0;   // entities of kinds not drawn, in block definitions
         std::uint64_t Splines = 0;         // drawn as their curves
         std::uint64_t SplinePolygons = 0;  // drawn by their points: no usable knots
-        bool Complete = true;              // the limit cut nothing off
+        std::uint64_t NotFinite = 0;       // shapes left out for a number not finite (Finite.h)
+        // Copies asked for by the arrays being placed once the placement
+        // budget was spent; not those that the copies left out would ask for.
+        std::uint64_t PlacementsLeftOut = 0;
+        bool VertexLimitReached = false; // the vertex limit cut something off
+        bool Complete = true;            // nothing was cut off, by the vertex limit or the budget
     };
     const Counts& Tally() const { return Tally_; }
     // Where rounding opened joints in the entities section (see JointCheck),
@@ -218,8 +227,13 @@ class Geometry final : public PassObserver {
     void FinishVertex(std::size_t vertex, const Move& move);
     void SetCoordinate(std::size_t vertex, int axis, std::string_view read,
                        std::string_view written, Move& move);
+    // A real value of the entity (Finite.cpp); one that is not finite
+    // marks the entity, which is then left out and counted.
+    bool Number(std::string_view written, double& value);
+    bool CountNotFinite();    // true when the entity is marked, counting it
+    void LeaveOutNotFinite(); // takes back the last shape started, counting it
     void FinishShape(bool removed);
-    void Commit(std::size_t shape);
+    void Commit();
     void TurnToWorld(const Shape& shape);
     void CountOther(std::string_view type);
 
@@ -233,7 +247,7 @@ class Geometry final : public PassObserver {
     void FinishSpline();
     void FinishInsert();
     void FinishBlock();
-    void PlaceBlock(const std::string& name, const Placement& place, int depth);
+    void PlaceBlock(const Block& block, const Placement& place, int depth);
     void PlaceInsert(const Insert& insert, const Placement& outer, int depth);
 
     FixOptions Options_;
@@ -251,7 +265,7 @@ class Geometry final : public PassObserver {
     std::size_t BlockUsed_ = 0; // the same for block definitions, held apart
     bool Full_ = false;
     bool BlocksFull_ = false;
-    std::size_t Work_ = 0; // placements made, empty ones too
+    PlacementBudget Budget_;
 
     std::vector<Block> Blocks_;
     std::unordered_map<std::string, std::size_t> BlockNames_;
@@ -266,6 +280,7 @@ class Geometry final : public PassObserver {
     bool VertexOpen_ = false;
     bool ShapeCut_ = false;   // the limit took vertices off a polyline
     bool Unreadable_ = false; // a coordinate of the entity is no number
+    bool NotFinite_ = false;  // a number of the entity is not finite: it is left out
     double Normal_[3] = {0, 0, 1};
     double Elevation_ = 0;
     Sequence R12_;

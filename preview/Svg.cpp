@@ -177,17 +177,21 @@ class PathData final : public Tracer {
     }
     void ArcTo(const EllipticArc& arc, double x, double y) override {
         // The ellipse's axes, from the conjugate half diameters U and V:
-        // the eigenvalues of U U' + V V'.
-        const double a = arc.Ux * arc.Ux + arc.Vx * arc.Vx;
-        const double b = arc.Ux * arc.Uy + arc.Vx * arc.Vy;
-        const double c = arc.Uy * arc.Uy + arc.Vy * arc.Vy;
+        // the eigenvalues of U U' + V V'. Squares of half diameters past
+        // 1e154 overflow: such are worked on scaled down.
+        const double largest =
+            std::max({std::abs(arc.Ux), std::abs(arc.Uy), std::abs(arc.Vx), std::abs(arc.Vy)});
+        const double scale = largest > 1e150 ? largest : 1;
+        const double ux = arc.Ux / scale, uy = arc.Uy / scale;
+        const double vx = arc.Vx / scale, vy = arc.Vy / scale;
+        const double a = ux * ux + vx * vx, b = ux * uy + vx * vy, c = uy * uy + vy * vy;
         const double mean = (a + c) / 2, spread = std::hypot((a - c) / 2, b);
         const bool round = spread <= mean * 1e-12;
-        const double rx = std::sqrt(round ? mean : mean + spread);
-        const double ry = std::sqrt(round ? mean : std::max(0.0, mean - spread));
+        const double rx = scale * std::sqrt(round ? mean : mean + spread);
+        const double ry = scale * std::sqrt(round ? mean : std::max(0.0, mean - spread));
         // The major axis's angle, Y up; SVG's Y points down.
         const double degrees = round ? 0 : -0.5 * std::atan2(2 * b, a - c) * 180 / Pi;
-        const bool counterClockwise = (arc.Sweep > 0) == (arc.Ux * arc.Vy - arc.Uy * arc.Vx > 0);
+        const bool counterClockwise = (arc.Sweep > 0) == (ux * vy - uy * vx > 0);
         const int pieces =
             std::max(1, static_cast<int>(std::ceil(std::abs(arc.Sweep) / Pi - 1e-9)));
         for (int i = 1; i <= pieces; ++i) {
@@ -373,6 +377,9 @@ std::string NotDrawn(const Geometry& geometry) {
     if (counts.NotNumbers != 0)
         text += "; " + CountOf(counts.NotNumbers, "coordinate", "coordinates") +
                 " that are no number, with their vertices";
+    if (counts.NotFinite != 0)
+        text += "; " + CountOf(counts.NotFinite, "shape", "shapes") +
+                " with a number that is not finite or past 1e300";
     return text + ".";
 }
 
@@ -431,10 +438,16 @@ void AppendCaption(Caption& caption, std::string& out, const Geometry& geometry,
     });
     if (std::string splines = SplineNote(counts); !splines.empty()) caption.Text(splines);
     caption.Text(NotDrawn(geometry));
-    if (!counts.Complete)
+    if (counts.VertexLimitReached)
         caption.Text("Only the first part is drawn: the picture stops at " +
                      std::to_string(geometry.VertexLimit()) + " vertices, and " +
                      CountOf(counts.LeftOut, "more entity is", "more entities are") + " left out.");
+    if (counts.PlacementsLeftOut != 0)
+        caption.Text("Only the first part of the blocks is placed: the picture stops at " +
+                     std::to_string(geometry.PlacementLimit()) + " copies, and " +
+                     CountOf(counts.PlacementsLeftOut, "more copy that INSERTs ask for is",
+                             "more copies that INSERTs ask for are") +
+                     " left out, with all they would insert in turn.");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // tarvilo-cli --preview, as a user runs it.
 #include "SvgReader.h"
 #include "TestSupport.h"
+#include "preview/Budget.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,21 @@ TEST(PreviewCliTest, APictureNeverTakesAnotherFilesPlace) {
                                   ": preview not written: cannot write /dev/full\n");
         EXPECT_TRUE(fs::exists(dir / "a/plan_fix.dxf"));
     }
+}
+
+// A billion copies of a block not defined: placed up to the budget, in a
+// moment, and the picture said to be incomplete.
+TEST(PreviewCliTest, APictureTheBudgetStoppedIsNotComplete) {
+    ScratchDir dir;
+    WriteFile(dir / "array.dxf", test::Section("  0\nINSERT\n  2\nNONE\n 70\n32767\n 71\n32767\n"));
+    ProcessResult run =
+        RunCli({"--report", "json", "--blocks", "--preview", dir / "array.svg", dir / "array.dxf"});
+    EXPECT_EQ(run.ExitStatus, 0) << run.Stderr;
+    EXPECT_NE(run.Stdout.find("\"kept\":0,\"removed\":0,\"moved\":0,\"complete\":false}"),
+              std::string::npos)
+        << run.Stdout;
+    const std::string leftOut = std::to_string(32767ull * 32767 - preview::DefaultPlacementBudget);
+    EXPECT_NE(ReadFile(dir / "array.svg").find(" " + leftOut + " more copies"), std::string::npos);
 }
 
 } // namespace
