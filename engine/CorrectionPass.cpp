@@ -355,7 +355,8 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
     // Only a copy of a whole drawing may take the output's name. A stream
     // cannot be taken back: it gets the rest of what was read.
     const bool keep = CopyWritten(outcome, report) ||
-                      (outcome == FixOutcome::UnexpectedEnd && writer.IsDirect());
+                      (writer.IsDirect() && (outcome == FixOutcome::UnexpectedEnd ||
+                                             outcome == FixOutcome::NoEntitiesSection));
     if (keep && !writer.Commit()) return FixOutcome::OutputWriteFailed;
     return outcome;
 }

@@ -363,8 +363,11 @@ class PassModel {
         for (auto line : head)
             Write(line);
     }
+    // In the line reading a value "  0" is the code 0 that ends the entity,
+    // standing where a value was cut off: it is written as read.
     void WriteRounded(std::string_view value, int places) {
-        Write(tarvilo::RoundDecimalText(value, places));
+        Write(!Pairs_ && value == "  0" ? std::string(value)
+                                        : tarvilo::RoundDecimalText(value, places));
     }
     bool IsEnd(std::string_view line) const {
         return Pairs_ ? IntegerCode(line) == 0 : line == "  0";
@@ -955,6 +958,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("a pass checking joints ends otherwise than one that does not");
     if (readToEnd && checkedOutput != output) Fail("a pass checking joints writes otherwise");
     if (dropsAndKeeps) CheckDropsAndKeeps(files, options);
+
+    // A binary drawing is told as one, and nothing is written.
+    std::string_view first(reinterpret_cast<const char*>(data), size);
+    if (first.starts_with(ByteOrderMark)) first.remove_prefix(ByteOrderMark.size());
+    const std::size_t feed = first.find('\n');
+    const bool binary = feed != std::string_view::npos && feed + 2 < first.size() &&
+                        first.substr(0, feed + 1).ends_with("Binary DXF\r\n") &&
+                        first[feed + 1] == 26 && first[feed + 2] == 0;
+    if (binary != (converted && outcome == FixOutcome::BinaryDxf))
+        Fail("a binary drawing is not told as one, or another is");
+    if (binary) return 0;
 
     // A byte-order mark at the start is set aside before anything is read
     // and copied as it was; the rules see the drawing after it.
