@@ -276,6 +276,9 @@ constexpr std::uint64_t PolylineCodes = CodeBits({10, 20, 43});
 constexpr std::uint64_t LineCodes = CodeBits({10, 20, 30, 11, 21, 31});
 constexpr std::uint64_t R12Codes = CodeBits({10, 20, 30});
 constexpr std::uint64_t ShapeCodes = CodeBits({0, 10, 20, 42});
+// The vertex count, which the shape reads too (a count of four to seven rules
+// a circle out), past the codes CodeBits holds.
+constexpr int VertexCountCode = 90;
 
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
@@ -625,7 +628,7 @@ class PassModel {
         return false;
     }
 
-    // Gives `shape` the 10, 20 and 42 groups of `lines`, which start at a
+    // Gives `shape` the 10, 20, 42 and 90 groups of `lines`, which start at a
     // code line: all of them, or (`vertexesOnly`) those of the VERTEXes
     // among them.
     void Feed(tarvilo::PolylineShape& shape, const Head& lines, std::size_t from,
@@ -635,11 +638,12 @@ class PassModel {
         while (k < lines.size()) {
             const int code = Pairs_ ? IntegerCode(lines[k]) : LineCode(lines[k]);
             if (++k == lines.size()) break;
-            if (!Pairs_ && !Has(ShapeCodes, code)) continue;
+            const bool read = Has(ShapeCodes, code) || code == VertexCountCode;
+            if (!Pairs_ && !read) continue;
             const std::string_view value = lines[k++];
             if (code == 0) {
                 taking = value == "VERTEX";
-            } else if (taking && Has(ShapeCodes, code)) {
+            } else if (taking && read) {
                 shape.Group(code, value);
             }
         }
