@@ -146,7 +146,10 @@ def main():
         # A report left by an earlier try must not stand for this one.
         if os.path.exists(args.report):
             os.remove(args.report)
-        done = run(args.command + ["--gtest_color=no", "--gtest_output=xml:" + args.report])
+        # Relative, since GoogleTest on Windows takes a path without a drive
+        # letter as one below its working folder.
+        done = run(args.command + ["--gtest_color=no",
+                                   "--gtest_output=xml:" + os.path.relpath(args.report)])
         verdict, lines = judge(listed, read_report(args.report), done)
         if verdict == "fail":
             show_output(done)

@@ -101,6 +101,10 @@ def fake(scenario_path, flags):
         sys.stdout.write(try_.get("listing", LISTING if keep is None else "Text.\n  Trims\n"))
     elif "report" in try_:
         path = next(f.split(":", 1)[1] for f in flags if f.startswith("--gtest_output=xml:"))
+        # As GoogleTest on Windows: a path without a drive letter is taken
+        # below the working folder.
+        path = os.path.join(os.getcwd(), path.lstrip("/"))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w") as file:
             file.write(try_["report"] if keep is None else report(["Text.Trims"]))
     sys.stdout.flush()
@@ -120,7 +124,7 @@ class RunnerTest(unittest.TestCase):
             with open(scenario, "w") as file:
                 json.dump({"log": log, "tries": tries}, file)
             done = subprocess.run(
-                [sys.executable, str(RUNNER), "--report", "report.xml", "--",
+                [sys.executable, str(RUNNER), "--report", os.path.join(folder, "report.xml"), "--",
                  sys.executable, str(pathlib.Path(__file__).resolve()), "fake", scenario],
                 cwd=folder, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
             with open(log) as file:
