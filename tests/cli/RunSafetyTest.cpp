@@ -54,7 +54,9 @@ TEST(RunSafetyTest, AnOutputThatLeadsToAnInputIsRefused) {
         if (c.Link != nullptr) {
             std::error_code error;
             fs::create_symlink(c.Target, test::FilesystemPath(dir / c.Link), error);
-            if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+            // Wine and the C++ library of the cross build make none; the
+            // rows without a link still run there.
+            if (error) continue;
         }
         std::vector<std::string> arguments = {"-q"};
         arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());

@@ -60,8 +60,10 @@ TEST(ReadingSafetyTest, OnlyAWholeDrawingReplacesTheOlderCopy) {
 std::string LargeDrawing() {
     std::string entities = "  0\nARC\n 10\n0\n 20\n0\n 40\n1\n 50\n0\n 51\n90\n"
                            "  0\nLINE\n 10\n1\n 20\n0\n 11\n5.12345\n 21\n0\n";
-    while (entities.size() < 3 * 1024 * 1024)
-        entities += "  0\nLINE\n 10\n1.23456\n 20\n2.34567\n 11\n3.45678\n 21\n4.56789\n";
+    for (int i = 10; entities.size() < 1024 * 1024; ++i) {
+        const std::string y = std::to_string(i) + ".34567\n";
+        entities += "  0\nLINE\n 10\n1.23456\n 20\n" + y + " 11\n3.45678\n 21\n" + y;
+    }
     return test::Section(entities);
 }
 
@@ -79,6 +81,7 @@ class SaveWhileRead final : public PassObserver {
     }
     void Group(int, std::string_view, std::string_view) override {}
     void EndEntity(bool) override {}
+    bool Satisfied() const override { return Saved_; }
 
   private:
     std::string Path_;
