@@ -127,13 +127,12 @@ template <class Reading, int Places> class FastBody {
             Take();
             return true;
         }
-        const bool crLf = LinePosition::EndsInCrLf(At_.Pos, nl);
         value = At_.TakeLine(nl);
         if constexpr (!Reading::Pairs) {
             // The code that ends the entity in place of a value stays as
             // read (see IsEndInPlaceOfValue), in the run.
-            if (value == LineReading::EndLine) {
-                if (crLf) return true;
+            if (LineReading::IsEndLine(value)) [[unlikely]] {
+                if (nl[-1] == '\r') return true;
                 const bool written = CopyRun(nl) && PutCrLf();
                 Run_ = At_.Pos;
                 return written;

@@ -29,6 +29,9 @@ struct LineReading {
     static constexpr bool Pairs = false;
     // The one line CodeOf reads as EndCode.
     static constexpr std::string_view EndLine = "  0";
+    [[gnu::always_inline]] static bool IsEndLine(std::string_view line) {
+        return line.size() == 3 && line[2] == '0' && line[1] == ' ' && line[0] == ' ';
+    }
 
     // Inlined wherever it is called: it runs for nearly every line of the
     // block-wise loops, and a call costs more than its test.

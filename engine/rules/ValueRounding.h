@@ -12,8 +12,9 @@ namespace tarvilo {
 // (an exporter cut it off) and the code 0 that ends the entity stands in its
 // place. Rounded, it would end nothing, and the next entity's type would be
 // read as a code.
-inline bool IsEndInPlaceOfValue(const EntityContext& context, std::string_view value) {
-    return value == LineReading::EndLine && !context.Report.ReadAsPairs;
+[[gnu::always_inline]] inline bool IsEndInPlaceOfValue(const EntityContext& context,
+                                                       std::string_view value) {
+    return LineReading::IsEndLine(value) && !context.Report.ReadAsPairs;
 }
 
 // Writes the value rounded as one line. The usual form is rounded straight

@@ -57,8 +57,13 @@ template <class Reading> class Watched {
     // passing a copy loop: told once, when it is decided what becomes of
     // them, or held on.
     void Head(const EntityContext& context) {
-        Tell(std::string_view(context.PendingHead).substr(Told_));
+        std::string_view held = std::string_view(context.PendingHead).substr(Told_);
         Told_ = context.PendingHead.size();
+        CodeClock<Reading> clock;
+        while (!held.empty()) {
+            const std::string_view line = TakeHeldLine(held);
+            Line(line, clock.CodeOf(line));
+        }
     }
     // Held lines, from a code line on, told as read.
     void Tell(std::string_view held) {

@@ -67,7 +67,7 @@ HeldVertices FindHeldVertices(std::string_view all, std::size_t typeEnd, std::si
         // In the line reading the code 0 that ends an entity may stand in
         // place of a value: it ends the entity all the same.
         const bool endForValue =
-            !Reading::Pairs && valueOf != NotACode && line == LineReading::EndLine;
+            !Reading::Pairs && valueOf != NotACode && LineReading::IsEndLine(line);
         if ((valueOf != NotACode || typeNext) && !endForValue) {
             clock.CodeOfValue(line);
             if (typeNext && r12 && dxf::Reads(line, dxf::Vertex)) {
