@@ -3,9 +3,11 @@
 
 #include "engine/DecimalRounding.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvilo {
 
@@ -41,6 +43,9 @@ struct FixReport {
     // false when it held as many ends as it may and stopped there.
     std::uint64_t JointsOpened = 0;
     std::string LargestGap;
+    // Where the first of them opened in the entities section (at most
+    // JointCheck::MaxOpenedAt): the end rounding moved, as written.
+    std::vector<std::array<double, 2>> OpenedAt;
     std::uint64_t ZeroLengthMade = 0;
     bool JointsChecked = true;
     // Ends written as read to keep their joints closed (KeepJoints), and

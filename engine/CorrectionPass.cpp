@@ -2,7 +2,8 @@
 
 #include "common/Text.h"
 #include "engine/DxfNames.h"
-#include "engine/JointCheck.h"
+#include "engine/joints/JointCheck.h"
+#include "engine/shapes/ShapeReader.h"
 #include "engine/rules/EntityRules.h"
 
 #include <optional>
@@ -248,7 +249,7 @@ bool IsBinaryDxf(std::string_view start, const LineReader& reader) {
 
 // One reading of a drawing, from the reader's first line, into the writer.
 FixOutcome ReadDrawing(LineReader& reader, LineWriter& writer, const FixOptions& options,
-                       FixReport& report, bool plain, PassObserver* observer) {
+                       FixReport& report, bool plain, GroupListener* observer) {
     EntityContext context(reader, writer, options, report);
     context.Plain = plain;
     context.Observer = observer;
@@ -275,19 +276,23 @@ FixOutcome ReadDrawing(LineReader& reader, LineWriter& writer, const FixOptions&
 // to keep, and takes the reader back to the drawing's start, counting what
 // each reading takes so that the second can tell the same drawing.
 FixOutcome FindEndsToKeep(LineReader& reader, const FixOptions& options, bool plain,
-                          JointCheck& joints, LineReader::Taken& first) {
+                          KeepPolicy& keep, LineReader::Taken& first) {
     // A pipe or a device gives its bytes once.
     if (!reader.File().IsRegularFile()) return FixOutcome::InputReadFailed;
     LineWriter nowhere;
     nowhere.OpenNowhere();
     FixReport report;
     JointCheck finder(options);
+    finder.GatherEndsToKeep();
+    ShapeReader shapes(options);
+    shapes.Listen(finder);
     reader.CountTaken();
-    const FixOutcome outcome = ReadDrawing(reader, nowhere, options, report, plain, &finder);
+    const FixOutcome outcome = ReadDrawing(reader, nowhere, options, report, plain, &shapes);
     if (reader.Failed()) return FixOutcome::InputReadFailed;
     if (outcome == FixOutcome::BinaryDxf) return outcome;
+    shapes.Finish();
     finder.Finish(report);
-    joints.KeepEnds(finder.EndsToKeep());
+    keep = finder.EndsToKeep();
     first = reader.TakenSoFar();
     return reader.Rewind() ? FixOutcome::Completed : FixOutcome::InputReadFailed;
 }
@@ -305,7 +310,7 @@ FixOutcome Settle(FixOutcome outcome, LineReader& reader, LineWriter& writer,
 }
 
 FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptions& options,
-                   FixReport& report, bool plain, PassObserver* observer) {
+                   FixReport& report, bool plain, ShapeListener* listener) {
     report = FixReport();
     // Every pass that rounds checks the joints, from the start of the
     // drawing until the check holds as many ends as it may. One that rounds
@@ -316,7 +321,6 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
     // written: the drawing is read twice, through one open file. A stream
     // can be read once only.
     const bool twice = checking && options.KeepJoints && !input.Standard;
-    JointCheck joints(options);
 
     // Declared in this order so that, on every way out, the input is
     // closed before the output is finished or dropped.
@@ -328,9 +332,10 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
     } else if (!reader.Open(input.Path)) {
         return FixOutcome::InputOpenFailed;
     }
+    KeepPolicy keep;
     LineReader::Taken first;
     if (twice) {
-        if (const FixOutcome found = FindEndsToKeep(reader, options, plain, joints, first);
+        if (const FixOutcome found = FindEndsToKeep(reader, options, plain, keep, first);
             found != FixOutcome::Completed)
             return found;
     }
@@ -341,23 +346,27 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
     }
     report.PermissionsLost = !writer.KeptPermissions();
 
-    ObserverPair both(joints, observer != nullptr ? *observer : joints);
-    PassObserver* const told = !checking             ? observer
-                               : observer != nullptr ? static_cast<PassObserver*>(&both)
-                                                     : &joints;
+    JointCheck joints(options);
+    ShapeReader shapes(options, twice ? &keep : nullptr);
+    if (checking) shapes.Listen(joints);
+    if (listener != nullptr) shapes.Listen(*listener);
+    GroupListener* const told = checking || listener != nullptr ? &shapes : nullptr;
     FixOutcome outcome = ReadDrawing(reader, writer, options, report, plain, told);
     outcome = Settle(outcome, reader, writer, twice ? &first : nullptr);
     reader.Close();
-    if (checking)
+    shapes.Finish();
+    if (checking) {
         joints.Finish(report);
-    else
+        report.JointsKept = shapes.EndsKept();
+    } else {
         report.JointsChecked = options.CheckJoints;
+    }
     // Only a copy of a whole drawing may take the output's name. A stream
     // cannot be taken back: it gets the rest of what was read.
-    const bool keep = CopyWritten(outcome, report) ||
-                      (writer.IsDirect() && (outcome == FixOutcome::UnexpectedEnd ||
-                                             outcome == FixOutcome::NoEntitiesSection));
-    if (keep && !writer.Commit()) return FixOutcome::OutputWriteFailed;
+    const bool keepCopy = CopyWritten(outcome, report) ||
+                          (writer.IsDirect() && (outcome == FixOutcome::UnexpectedEnd ||
+                                                 outcome == FixOutcome::NoEntitiesSection));
+    if (keepCopy && !writer.Commit()) return FixOutcome::OutputWriteFailed;
     return outcome;
 }
 
@@ -369,8 +378,9 @@ FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
 }
 
 FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
-                             const FixOptions& options, FixReport& report, PassObserver* observer) {
-    return RunPass(input, output, options, report, false, observer);
+                             const FixOptions& options, FixReport& report,
+                             ShapeListener* shapes) {
+    return RunPass(input, output, options, report, false, shapes);
 }
 
 FixOutcome RunPlainCorrectionPass(const PassFile& input, const PassFile& output,

@@ -4,7 +4,7 @@
 #include "engine/ChangeReport.h"
 #include "engine/FixOptions.h"
 #include "engine/Outcome.h"
-#include "engine/PassObserver.h"
+#include "engine/Shapes.h"
 
 #include <string>
 #include <string_view>
@@ -37,11 +37,13 @@ struct PassFile {
 // not a number passes through.
 FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
                              const FixOptions& options, FixReport& report);
-// The same, telling `observer` (when not null) the entities of the corrected
-// section as they go by; the copy is the same byte for byte. A watched pass
-// takes its lines one by one, as RunPlainCorrectionPass does.
+// The same, telling `shapes` (when not null) the shape of every entity of
+// the corrected sections as they go by; the copy is the same byte for byte.
+// A pass that tells shapes takes its lines one by one, as
+// RunPlainCorrectionPass does, until the listener is satisfied.
 FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
-                             const FixOptions& options, FixReport& report, PassObserver* observer);
+                             const FixOptions& options, FixReport& report,
+                             ShapeListener* shapes);
 FixOutcome RunCorrectionPass(const std::string& inputPath, const std::string& outputPath,
                              const FixOptions& options);
 

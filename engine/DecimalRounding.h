@@ -51,4 +51,9 @@ void ChangeOfRounding(std::string_view text, int places, std::string& digits);
 // text is not such a number.
 bool ReadWholeNumber(std::string_view text, std::int32_t& value);
 
+// The exact distance between two decimal numbers written as text ("0.004"),
+// or, for a text in another form, the distance of their values with fifteen
+// significant digits; empty when either is no number.
+std::string DecimalDistance(std::string_view a, std::string_view b);
+
 } // namespace tarvilo

@@ -6,7 +6,7 @@
 #include "engine/ChangeReport.h"
 #include "engine/FixOptions.h"
 #include "engine/Outcome.h"
-#include "engine/PassObserver.h"
+#include "engine/rules/GroupListener.h"
 #include "engine/io/LineReader.h"
 #include "engine/io/LineWriter.h"
 #include "engine/rules/PolylineShape.h"
@@ -57,7 +57,7 @@ struct EntityContext {
     // reference those loops must agree with.
     bool Plain = false;
     // Told the groups by a watched walk, which runs only when it is set.
-    PassObserver* Observer = nullptr;
+    GroupListener* Observer = nullptr;
 
     // What the VERTEX and SEQEND entities that follow a POLYLINE become:
     // none is under way, its vertices are kept (rounded), or dropped with it.

@@ -90,7 +90,7 @@ template <class Reading> class Watched {
         return code;
     }
 
-    PassObserver& Observer_;
+    GroupListener& Observer_;
     std::size_t Told_;
     int Pending_ = NotACode;
 };

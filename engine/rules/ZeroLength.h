@@ -4,7 +4,6 @@
 
 #include "engine/DecimalRounding.h"
 #include "engine/DxfNames.h"
-#include "engine/JointCheck.h"
 #include "engine/rules/EntityContext.h"
 
 #include <string>

@@ -1,7 +1,7 @@
-// What a correction pass tells a caller that watches it: the entities of the
-// sections it corrects as they go by (the block definitions too, when it
-// corrects them), with their groups. A pass run without an observer does
-// none of this.
+// What the watched walk of a pass tells: the entities of the sections it
+// corrects as they go by (the block definitions too, when it corrects
+// them), with their groups. Only the shape reader listens; a pass that
+// needs no shapes walks unwatched and tells nothing.
 #pragma once
 
 #include <cstddef>
@@ -9,9 +9,9 @@
 
 namespace tarvilo {
 
-class PassObserver {
+class GroupListener {
   public:
-    virtual ~PassObserver() = default;
+    virtual ~GroupListener() = default;
 
     // An entity of a corrected section starts; `type` is its type line
     // ("LWPOLYLINE", "CIRCLE", "BLOCK"). Every text handed to an observer
@@ -31,7 +31,7 @@ class PassObserver {
     virtual void EndEntity(bool removed) = 0;
 
     // Asked before a value the pass would round is written, with the code
-    // of its group: true has it written as read instead.
+    // of its group: true has it written as read instead (the keep policy).
     virtual bool KeepsValue(int /*code*/) { return false; }
     // Asked before the pass leaves out a vertex of the entity being told
     // (or a LINE: its start 0, its end 1) that rounding makes a point: true
@@ -48,42 +48,9 @@ class PassObserver {
     virtual bool Satisfied() const { return false; }
 
   protected:
-    PassObserver() = default;
-    PassObserver(const PassObserver&) = default;
-    PassObserver& operator=(const PassObserver&) = default;
-};
-
-// Two observers told alike, as one: the pass's joint check and a caller's.
-class ObserverPair final : public PassObserver {
-  public:
-    ObserverPair(PassObserver& first, PassObserver& second) : First_(first), Second_(second) {}
-    void BeginEntity(std::string_view type) override {
-        First_.BeginEntity(type);
-        Second_.BeginEntity(type);
-    }
-    void Group(int code, std::string_view read, std::string_view written) override {
-        First_.Group(code, read, written);
-        Second_.Group(code, read, written);
-    }
-    void EndEntity(bool removed) override {
-        First_.EndEntity(removed);
-        Second_.EndEntity(removed);
-    }
-    bool Satisfied() const override { return First_.Satisfied() && Second_.Satisfied(); }
-    bool KeepsValue(int code) override {
-        return First_.KeepsValue(code) || Second_.KeepsValue(code);
-    }
-    bool KeepsVertex(std::size_t vertex) override {
-        return First_.KeepsVertex(vertex) || Second_.KeepsVertex(vertex);
-    }
-    void PointDropped() override {
-        First_.PointDropped();
-        Second_.PointDropped();
-    }
-
-  private:
-    PassObserver& First_;
-    PassObserver& Second_;
+    GroupListener() = default;
+    GroupListener(const GroupListener&) = default;
+    GroupListener& operator=(const GroupListener&) = default;
 };
 
 } // namespace tarvilo
