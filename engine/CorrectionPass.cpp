@@ -2,9 +2,10 @@
 
 #include "common/Text.h"
 #include "engine/DxfNames.h"
+#include "engine/WatchedPass.h"
 #include "engine/joints/JointCheck.h"
-#include "engine/shapes/ShapeReader.h"
 #include "engine/rules/EntityRules.h"
+#include "engine/shapes/ShapeReader.h"
 
 #include <optional>
 
@@ -304,13 +305,15 @@ FixOutcome Settle(FixOutcome outcome, LineReader& reader, LineWriter& writer,
     if (writer.Failed()) return FixOutcome::OutputWriteFailed;
     if (reader.Failed()) return FixOutcome::InputReadFailed;
     // A drawing saved over between two readings gives a copy of neither.
-    if (first != nullptr && reader.TakenSoFar() != *first)
-        return FixOutcome::InputChanged;
+    if (first != nullptr && reader.TakenSoFar() != *first) return FixOutcome::InputChanged;
     return outcome;
 }
 
+// The walk is watched by the shape reader when anyone needs shapes, and by
+// `groups` too when given.
 FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptions& options,
-                   FixReport& report, bool plain, ShapeListener* listener) {
+                   FixReport& report, bool plain, ShapeListener* listener,
+                   GroupListener* groups = nullptr) {
     report = FixReport();
     // Every pass that rounds checks the joints, from the start of the
     // drawing until the check holds as many ends as it may. One that rounds
@@ -350,7 +353,10 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
     ShapeReader shapes(options, twice ? &keep : nullptr);
     if (checking) shapes.Listen(joints);
     if (listener != nullptr) shapes.Listen(*listener);
-    GroupListener* const told = checking || listener != nullptr ? &shapes : nullptr;
+    GroupListenerPair both(shapes, groups != nullptr ? *groups : shapes);
+    GroupListener* const told = groups != nullptr                 ? &both
+                                : checking || listener != nullptr ? &shapes
+                                                                  : nullptr;
     FixOutcome outcome = ReadDrawing(reader, writer, options, report, plain, told);
     outcome = Settle(outcome, reader, writer, twice ? &first : nullptr);
     reader.Close();
@@ -378,9 +384,13 @@ FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
 }
 
 FixOutcome RunCorrectionPass(const PassFile& input, const PassFile& output,
-                             const FixOptions& options, FixReport& report,
-                             ShapeListener* shapes) {
+                             const FixOptions& options, FixReport& report, ShapeListener* shapes) {
     return RunPass(input, output, options, report, false, shapes);
+}
+
+FixOutcome RunWatchedPass(const PassFile& input, const PassFile& output, const FixOptions& options,
+                          FixReport& report, GroupListener& groups) {
+    return RunPass(input, output, options, report, false, nullptr, &groups);
 }
 
 FixOutcome RunPlainCorrectionPass(const PassFile& input, const PassFile& output,

@@ -89,5 +89,4 @@ std::string DecimalDistance(std::string_view a, std::string_view b) {
     return fraction.empty() ? whole : whole + "." + fraction;
 }
 
-
 } // namespace tarvilo

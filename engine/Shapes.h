@@ -35,7 +35,9 @@ struct ShapeValue {
     NumberRead OutState = NumberRead::Missing;
 
     bool Present() const { return InState != NumberRead::Missing; }
-    bool Readable() const { return InState == NumberRead::Number && OutState == NumberRead::Number; }
+    bool Readable() const {
+        return InState == NumberRead::Number && OutState == NumberRead::Number;
+    }
 };
 
 // A point of a shape, X Y Z.
@@ -73,13 +75,13 @@ enum class ShapeKind : std::uint8_t {
 // What every shape of an entity says about it.
 struct ShapeHead {
     ShapeKind Kind = ShapeKind::Other;
-    std::string_view Type;       // as read
-    std::uint32_t Entity = 0;    // its number among the entities told, from 1; a
-                                 // POLYLINE's VERTEXes and SEQEND count as it
-    std::uint32_t Space = 0;     // 0 in the entities section, else its block's number
-    bool InBlock = false;        // inside a block definition, between BLOCK and ENDBLK
-    bool Corrected = false;      // of a kind the pass rounds
-    int Places = 0;              // how its kind is rounded; 0 when it is not
+    std::string_view Type;    // as read
+    std::uint32_t Entity = 0; // its number among the entities told, from 1; a
+                              // POLYLINE's VERTEXes and SEQEND count as it
+    std::uint32_t Space = 0;  // 0 in the entities section, else its block's number
+    bool InBlock = false;     // inside a block definition, between BLOCK and ENDBLK
+    bool Corrected = false;   // of a kind the pass rounds
+    int Places = 0;           // how its kind is rounded; 0 when it is not
 };
 
 // A vertex of a polyline, of either form, in its own plane.
@@ -128,9 +130,9 @@ struct EntityShape {
     static constexpr std::size_t ListLimit = 65536;
     std::vector<std::array<double, 2>> Controls, Fits;
     std::vector<double> Knots, Weights;
-    bool ListsCut = false;            // a list went past ListLimit
-    std::size_t ListNoNumbers = 0;    // values of the lists that are no number
-    bool ListNotFinite = false;       // a value of the lists is not finite
+    bool ListsCut = false;         // a list went past ListLimit
+    std::size_t ListNoNumbers = 0; // values of the lists that are no number
+    bool ListNotFinite = false;    // a value of the lists is not finite
     // Where the entity ends: a line's ends, an open polyline's first and
     // last vertex, an arc's or elliptic arc's ends, an open spline's first
     // and last point. None for closed ones, or when a number is missing.

@@ -22,7 +22,7 @@
 #include "engine/CorrectionPass.h"
 #include "engine/DecimalRounding.h"
 #include "engine/Exception.h"
-#include "engine/PassObserver.h"
+#include "engine/WatchedPass.h"
 #include "engine/rules/PolylineShape.h"
 
 #include <algorithm>
@@ -176,7 +176,7 @@ struct BadCodeLine {};
 
 // Checks only that what it is told nests: groups inside an entity, and no
 // entity inside another. An entity a value error stopped is never ended.
-class NestingWatcher final : public tarvilo::PassObserver {
+class NestingWatcher final : public tarvilo::GroupListener {
   public:
     void BeginEntity(std::string_view) override {
         if (Open_) Fail("an observer was told an entity inside another");
@@ -940,7 +940,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NestingWatcher watcher;
     agrees(
         [&](const std::string& out, tarvilo::FixReport& r) {
-            return tarvilo::RunCorrectionPass(files.In, out, options, r, &watcher);
+            return tarvilo::RunWatchedPass(files.In, out, options, r, watcher);
         },
         "a watched pass ends otherwise than one nobody watches",
         "a watched pass counts otherwise than one nobody watches",

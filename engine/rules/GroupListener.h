@@ -53,4 +53,38 @@ class GroupListener {
     GroupListener& operator=(const GroupListener&) = default;
 };
 
+// Two listeners told alike, as one: the shape reader and a test's.
+class GroupListenerPair final : public GroupListener {
+  public:
+    GroupListenerPair(GroupListener& first, GroupListener& second)
+        : First_(first), Second_(second) {}
+    void BeginEntity(std::string_view type) override {
+        First_.BeginEntity(type);
+        Second_.BeginEntity(type);
+    }
+    void Group(int code, std::string_view read, std::string_view written) override {
+        First_.Group(code, read, written);
+        Second_.Group(code, read, written);
+    }
+    void EndEntity(bool removed) override {
+        First_.EndEntity(removed);
+        Second_.EndEntity(removed);
+    }
+    bool Satisfied() const override { return First_.Satisfied() && Second_.Satisfied(); }
+    bool KeepsValue(int code) override {
+        return First_.KeepsValue(code) || Second_.KeepsValue(code);
+    }
+    bool KeepsVertex(std::size_t vertex) override {
+        return First_.KeepsVertex(vertex) || Second_.KeepsVertex(vertex);
+    }
+    void PointDropped() override {
+        First_.PointDropped();
+        Second_.PointDropped();
+    }
+
+  private:
+    GroupListener& First_;
+    GroupListener& Second_;
+};
+
 } // namespace tarvilo

@@ -108,7 +108,8 @@ void ShapeReader::CurveEnds() {
     if (Shape_.Head.Kind == ShapeKind::Arc) {
         double r = 0, from = 0, to = 0;
         if (!value(40, r) || !value(50, from) || !value(51, to)) return;
-        const double cz = Shape_.First.Axis[2].InState == NumberRead::Number ? Shape_.First.Axis[2].In : 0;
+        const double cz =
+            Shape_.First.Axis[2].InState == NumberRead::Number ? Shape_.First.Axis[2].In : 0;
         for (const double degrees : {from, to}) {
             const double a = degrees * Pi / 180;
             double x = 0, y = 0;
@@ -126,7 +127,8 @@ void ShapeReader::CurveEnds() {
     if (sweep <= 0) sweep += 2 * Pi;
     if (std::abs(sweep - 2 * Pi) < 1e-9) return;
     const double mx = Shape_.Second.Axis[0].In, my = Shape_.Second.Axis[1].In;
-    const double mz = Shape_.Second.Axis[2].InState == NumberRead::Number ? Shape_.Second.Axis[2].In : 0;
+    const double mz =
+        Shape_.Second.Axis[2].InState == NumberRead::Number ? Shape_.Second.Axis[2].In : 0;
     const double* n = plane.N;
     const double vx = ratio * (n[1] * mz - n[2] * my), vy = ratio * (n[2] * mx - n[0] * mz);
     for (const double t : {start, start + sweep})

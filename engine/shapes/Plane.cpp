@@ -56,7 +56,8 @@ NumberRead ReadNumber(std::string_view text, double& value) {
     // Out of range is too large (1e309) or too small (1e-400); only a
     // mantissa of hundreds of digits makes the exponent's sign mislead.
     if (error == std::errc::result_out_of_range)
-        return text.find("e-") == std::string_view::npos && text.find("E-") == std::string_view::npos
+        return text.find("e-") == std::string_view::npos &&
+                       text.find("E-") == std::string_view::npos
                    ? NumberRead::NotFinite
                    : NumberRead::NoNumber;
     if (error != std::errc()) return NumberRead::NoNumber;

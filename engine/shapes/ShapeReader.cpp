@@ -15,11 +15,16 @@ ShapeKind KindOf(std::string_view type) {
         ShapeKind Kind;
     };
     static constexpr Name Names[] = {
-        {dxf::Line, ShapeKind::Line},          {dxf::Polyline, ShapeKind::Polyline},
-        {dxf::R12Polyline, ShapeKind::R12Polyline}, {"ARC", ShapeKind::Arc},
-        {"CIRCLE", ShapeKind::Circle},         {"ELLIPSE", ShapeKind::Ellipse},
-        {"SPLINE", ShapeKind::Spline},         {"INSERT", ShapeKind::Insert},
-        {dxf::Block, ShapeKind::Block},        {dxf::BlockEnd, ShapeKind::BlockEnd},
+        {dxf::Line, ShapeKind::Line},
+        {dxf::Polyline, ShapeKind::Polyline},
+        {dxf::R12Polyline, ShapeKind::R12Polyline},
+        {"ARC", ShapeKind::Arc},
+        {"CIRCLE", ShapeKind::Circle},
+        {"ELLIPSE", ShapeKind::Ellipse},
+        {"SPLINE", ShapeKind::Spline},
+        {"INSERT", ShapeKind::Insert},
+        {dxf::Block, ShapeKind::Block},
+        {dxf::BlockEnd, ShapeKind::BlockEnd},
     };
     for (const Name& name : Names)
         if (dxf::Reads(type, name.Type)) return name.Kind;
@@ -192,7 +197,8 @@ void ShapeReader::OwnGroup(int code, std::string_view read, std::string_view wri
         Take(Shape_.Normal[axis], Normal_[axis], read, written);
         return;
     }
-    if ((code >= dxf::FirstX && code <= dxf::FirstZ) || (code >= dxf::SecondX && code <= dxf::SecondZ)) {
+    if ((code >= dxf::FirstX && code <= dxf::FirstZ) ||
+        (code >= dxf::SecondX && code <= dxf::SecondZ)) {
         if (code % 10 <= 1) {
             PointGroup(code, read, written);
             return;
@@ -279,7 +285,7 @@ void ShapeReader::CloseVertex() {
     ++Shape_.Vertices;
     for (std::size_t i = 0; i < ListenerCount_; ++i)
         Listeners_[i]->Vertex(Shape_, Vertex_);
-    auto copy = [this](ShapePoint& to, Slot (&slots)[3]) {
+    auto copy = [this](ShapePoint& to, Slot(&slots)[3]) {
         for (int axis = 0; axis < 3; ++axis) {
             const ShapeValue& from = Vertex_.Point.Axis[axis];
             slots[axis].Read.assign(from.Read);
@@ -296,7 +302,8 @@ void ShapeReader::CloseVertex() {
 // A spline's control points (10, 20), fit points (11, 21), knots (40) and
 // weights (41) come as many groups of one code each.
 void ShapeReader::SplineGroup(int code, std::string_view read, std::string_view written) {
-    const bool list = code == 10 || code == 20 || code == 11 || code == 21 || code == 40 || code == 41;
+    const bool list =
+        code == 10 || code == 20 || code == 11 || code == 21 || code == 40 || code == 41;
     if (!list) {
         OwnGroup(code, read, written);
         return;
@@ -399,7 +406,8 @@ void ShapeReader::FinishEntity(bool removed) {
     Shape_.Dropped = LineDropped_;
     double normal[3] = {0, 0, 1};
     for (int axis = 0; axis < 3; ++axis)
-        if (Shape_.Normal[axis].OutState == NumberRead::Number) normal[axis] = Shape_.Normal[axis].Out;
+        if (Shape_.Normal[axis].OutState == NumberRead::Number)
+            normal[axis] = Shape_.Normal[axis].Out;
     Shape_.Plane = ShapePlane::Of(normal);
     FindEnds();
     if (Shape_.Head.Kind == ShapeKind::Block) InBlock_ = true;
@@ -423,7 +431,8 @@ std::size_t ShapeReader::VertexOfValue(int code, bool& known) const {
         known = code % 10 == 0 || code % 10 == 1;
         return static_cast<std::size_t>(code % 10);
     case ShapeKind::Polyline:
-        known = code == dxf::FirstX || (VertexOpen_ && (code == dxf::FirstY || code == dxf::FirstZ));
+        known =
+            code == dxf::FirstX || (VertexOpen_ && (code == dxf::FirstY || code == dxf::FirstZ));
         return code == dxf::FirstX && VertexOpen_ ? Vertex_.Index + 1
                : VertexOpen_                      ? Vertex_.Index
                                                   : Shape_.Vertices;

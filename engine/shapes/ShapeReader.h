@@ -6,8 +6,8 @@
 
 #include "engine/FixOptions.h"
 #include "engine/Shapes.h"
-#include "engine/shapes/KeepPolicy.h"
 #include "engine/rules/GroupListener.h"
+#include "engine/shapes/KeepPolicy.h"
 
 #include <array>
 #include <string>

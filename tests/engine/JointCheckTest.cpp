@@ -1,6 +1,6 @@
 // The joints rounding opens between entities that met, and the segments it
 // shrinks to a point: counted by hand on small drawings, in both readings.
-#include "engine/JointCheck.h"
+#include "engine/joints/JointCheck.h"
 #include "TestSupport.h"
 #include "engine/CorrectionPass.h"
 
@@ -118,10 +118,9 @@ TEST(JointCheckTest, ADrawingOfMoreEndsThanItHoldsIsCheckedInPart) {
         entities += LineOf(x.c_str(), "7.5", next.c_str(), "7.5");
     }
     const FixOptions options{.FixLines = true};
-    struct Quiet final : PassObserver {
-        void BeginEntity(std::string_view) override {}
-        void Group(int, std::string_view, std::string_view) override {}
-        void EndEntity(bool) override {}
+    struct Quiet final : ShapeListener {
+        void Vertex(const EntityShape&, const VertexShape&) override {}
+        void Entity(const EntityShape&) override {}
     } quiet;
     for (const bool bare : {false, true}) {
         SCOPED_TRACE(bare ? "bare codes" : "codes right-justified");

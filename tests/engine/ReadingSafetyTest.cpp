@@ -68,10 +68,11 @@ std::string LargeDrawing() {
 }
 
 // Saves over the drawing in place, once, while the pass reads it again.
-class SaveWhileRead final : public PassObserver {
+class SaveWhileRead final : public ShapeListener {
   public:
     explicit SaveWhileRead(std::string path) : Path_(std::move(path)) {}
-    void BeginEntity(std::string_view) override {
+    void Vertex(const EntityShape&, const VertexShape&) override {}
+    void Entity(const EntityShape&) override {
         if (Saved_) return;
         Saved_ = true;
         std::fstream file(test::FilesystemPath(Path_),
@@ -79,8 +80,6 @@ class SaveWhileRead final : public PassObserver {
         file.seekp(-200, std::ios::end);
         file.write("7", 1);
     }
-    void Group(int, std::string_view, std::string_view) override {}
-    void EndEntity(bool) override {}
     bool Satisfied() const override { return Saved_; }
 
   private:

@@ -76,21 +76,38 @@ PassResult RunOn(std::string_view input, const FixOptions& options) {
     return {outcome, ReadFile(dir / "in_fix.dxf")};
 }
 
-Pass RunPass(std::string_view input, const FixOptions& options, PassObserver* observer) {
+namespace {
+
+template <class Run> Pass RunIn(std::string_view input, Run run) {
     ScratchDir dir;
     WriteFile(dir / "in.dxf", input);
     Pass pass;
-    pass.Outcome =
-        RunCorrectionPass(dir / "in.dxf", dir / "out.dxf", options, pass.Report, observer);
+    pass.Outcome = run(dir / "in.dxf", dir / "out.dxf", pass.Report);
     if (std::filesystem::exists(FilesystemPath(dir / "out.dxf")))
         pass.Output = ReadFile(dir / "out.dxf");
     return pass;
 }
 
-Ending RunCatching(std::string_view input, const FixOptions& options, PassObserver* observer) {
+} // namespace
+
+Pass RunPass(std::string_view input, const FixOptions& options, ShapeListener* shapes) {
+    return RunIn(input, [&](const std::string& in, const std::string& out, FixReport& report) {
+        return RunCorrectionPass(in, out, options, report, shapes);
+    });
+}
+
+Pass RunWatched(std::string_view input, const FixOptions& options, GroupListener& groups) {
+    return RunIn(input, [&](const std::string& in, const std::string& out, FixReport& report) {
+        return RunWatchedPass(in, out, options, report, groups);
+    });
+}
+
+Ending RunCatching(std::string_view input, const FixOptions& options, ShapeListener* shapes,
+                   GroupListener* groups) {
     Ending ending;
     try {
-        ending.Result = RunPass(input, options, observer);
+        ending.Result = groups != nullptr ? RunWatched(input, options, *groups)
+                                          : RunPass(input, options, shapes);
     } catch (const EConvertError& error) {
         ending.Error = error.Message;
     }

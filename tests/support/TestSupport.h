@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/CorrectionPass.h"
+#include "engine/WatchedPass.h"
 
 #include <filesystem>
 #include <optional>
@@ -67,13 +68,15 @@ struct PassResult {
 };
 PassResult RunOn(std::string_view input, const FixOptions& options = {});
 
-// The same with the report, and an observer when one is given.
+// The same with the report, telling `shapes` when given, or (RunWatched)
+// telling `groups` the groups of the watched walk.
 struct Pass {
     FixOutcome Outcome{};
     std::string Output; // empty when the pass left none
     FixReport Report;
 };
-Pass RunPass(std::string_view input, const FixOptions& options, PassObserver* observer = nullptr);
+Pass RunPass(std::string_view input, const FixOptions& options, ShapeListener* shapes = nullptr);
+Pass RunWatched(std::string_view input, const FixOptions& options, GroupListener& groups);
 
 // The same, with the message of the EConvertError that ended the pass
 // instead of the exception.
@@ -82,7 +85,7 @@ struct Ending {
     std::optional<std::string> Error;
 };
 Ending RunCatching(std::string_view input, const FixOptions& options,
-                   PassObserver* observer = nullptr);
+                   ShapeListener* shapes = nullptr, GroupListener* groups = nullptr);
 
 // The same drawing with every group code written without its blanks, as
 // drawings read as code/value pairs have them. The text alternates code and

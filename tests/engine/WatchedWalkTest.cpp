@@ -1,8 +1,9 @@
-// A pass that is watched writes the same copy as one that is not, and tells
-// the watcher the groups of the entities it corrects.
-#include "engine/PassObserver.h"
+// A pass whose walk is watched writes the same copy as one that is not, and
+// tells the groups of the entities it corrects (to the shape reader, and
+// here to a recorder).
 #include "TestSupport.h"
 #include "engine/CorrectionPass.h"
+#include "engine/WatchedPass.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ using test::RunPass;
 using test::Section;
 
 // Writes down what it is told, one line a call.
-class Recorder final : public PassObserver {
+class Recorder final : public GroupListener {
   public:
     void BeginEntity(std::string_view type) override {
         EXPECT_FALSE(Open_) << "an entity began inside another";
@@ -51,7 +52,7 @@ std::string Counted(const FixReport& r) {
            std::to_string(r.BadCodeLine) + " | " + std::to_string(r.PolylinesWithoutFlag);
 }
 
-TEST(PassObserverTest, TheCopyIsTheSameByteForByteWhenWatched) {
+TEST(WatchedWalkTest, TheCopyIsTheSameByteForByteWhenWatched) {
     // Lines too long for the reader's buffer, and a head too long to hold.
     const std::string longValue(300 * 1024, '7');
     std::string longHead = "  0\nLWPOLYLINE\n";
@@ -107,7 +108,7 @@ TEST(PassObserverTest, TheCopyIsTheSameByteForByteWhenWatched) {
                              std::to_string(options.DeleteClosed));
                 Recorder recorder;
                 Ending plain = RunCatching(input, options, nullptr);
-                Ending watched = RunCatching(input, options, &recorder);
+                Ending watched = RunCatching(input, options, nullptr, &recorder);
                 EXPECT_EQ(watched.Error, plain.Error);
                 EXPECT_EQ(watched.Result.Outcome, plain.Result.Outcome);
                 EXPECT_TRUE(watched.Result.Output == plain.Result.Output)
@@ -119,12 +120,12 @@ TEST(PassObserverTest, TheCopyIsTheSameByteForByteWhenWatched) {
     }
 }
 
-// The observer hears every entity of the sections corrected, with its
+// The walk tells every entity of the sections corrected, with its
 // groups: as read and as written, removed ones as read, and those of kinds
 // left alone as well. Both readings tell the same, codes of three digits
 // included. The block definitions are told when they are corrected, and the
 // VERTEXes of a removed POLYLINE are removed with it.
-TEST(PassObserverTest, TellsTheGroupsOfEveryEntity) {
+TEST(WatchedWalkTest, TellsTheGroupsOfEveryEntity) {
     const std::string input =
         Section("  0\nLWPOLYLINE\n  8\n0\n 70\n     1\n 10\n1.5\n 20\n2.5\n"
                 "  0\nLWPOLYLINE\n  8\n0\n100\nAcDbPolyline\n 90\n100\n 70\n     0\n"
@@ -140,7 +141,7 @@ TEST(PassObserverTest, TellsTheGroupsOfEveryEntity) {
                              "begin LWPOLYLINE\n10 1.23456 -> 1.23\n20 -0.005 -> -0.01\nend\n";
     for (const std::string& drawing : {input, BareCodes(input)}) {
         Recorder recorder;
-        Pass pass = RunPass(drawing, FixOptions(), &recorder);
+        Pass pass = test::RunWatched(drawing, FixOptions(), recorder);
         EXPECT_EQ(pass.Outcome, FixOutcome::Completed);
         EXPECT_EQ(recorder.Log, told);
     }
@@ -159,7 +160,7 @@ TEST(PassObserverTest, TellsTheGroupsOfEveryEntity) {
     const FixOptions withBlocks{.FixLines = true, .FixR12Polylines = true, .FixBlocks = true};
     for (const std::string& drawing : {blocks + Section(r12), BareCodes(blocks + Section(r12))}) {
         Recorder recorder;
-        Pass pass = RunPass(drawing, withBlocks, &recorder);
+        Pass pass = test::RunWatched(drawing, withBlocks, recorder);
         EXPECT_EQ(pass.Outcome, FixOutcome::Completed);
         EXPECT_EQ(recorder.Log, toldToo);
     }
@@ -170,7 +171,7 @@ TEST(PassObserverTest, TellsTheGroupsOfEveryEntity) {
     for (std::size_t i = 0; i < vertices; ++i)
         head += " 10\n" + std::to_string(i) + ".5\n 20\n1.25\n";
     Recorder recorder;
-    RunPass(Section(head + " 70\n     1\n"), FixOptions(), &recorder);
+    test::RunWatched(Section(head + " 70\n     1\n"), FixOptions(), recorder);
     EXPECT_EQ(recorder.Groups, 2 * vertices + 1);
     const std::string end = "20 1.25\n70      1\nend\n";
     EXPECT_EQ(recorder.Log.substr(recorder.Log.size() - end.size()), end);
