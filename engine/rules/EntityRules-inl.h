@@ -61,9 +61,9 @@ inline void CountRemoved(FixReport& report, const PolylineShape& shape) {
 // The VERTEXes of a POLYLINE end, at its SEQEND or at any other entity:
 // a removed one's shape is counted then.
 inline void EndVertices(EntityContext& context) {
-    if (context.Vertices == EntityContext::Sequence::Dropped)
-        CountRemoved(context.Report, context.Shape);
-    context.Vertices = EntityContext::Sequence::None;
+    if (context.R12.Vertices == R12Sequence::State::Dropped)
+        CountRemoved(context.Sink.Report, context.Shape);
+    context.R12.Vertices = R12Sequence::State::None;
 }
 
 // A POLYLINE held through its end, with its VERTEXes and SEQEND after it.
@@ -94,13 +94,12 @@ Held HoldPolyline(GroupCursor<Walk>& cursor, CodeSet codes, int places, bool r12
     EntityContext& context = cursor.Context();
     if (!r12) cursor.KeepHeldAsRead();
     cursor.RoundOnSpill(codes, places);
-    context.Vertices = EntityContext::Sequence::None;
-    context.HeadLimit = limit;
+    context.R12.Vertices = R12Sequence::State::None;
+    cursor.HoldUpTo(limit);
     bool throughEnd = false;
     const Held held = r12 ? HoldVertices(cursor, throughEnd) : cursor.HoldEntity();
-    context.HeadLimit = EntityContext::MaxHeadSize;
-    if (held == Held::Copied && r12 && !throughEnd)
-        context.Vertices = EntityContext::Sequence::Kept;
+    cursor.HoldUpTo(HeldHead::MaxSize);
+    if (held == Held::Copied && r12 && !throughEnd) context.R12.Vertices = R12Sequence::State::Kept;
     return held;
 }
 
@@ -108,7 +107,7 @@ Held HoldPolyline(GroupCursor<Walk>& cursor, CodeSet codes, int places, bool r12
 template <class Walk>
 bool KeepDroppingPoints(GroupCursor<Walk>& cursor, CodeSet codes, int places, bool r12,
                         bool closed) {
-    const Held held = HoldPolyline(cursor, codes, places, r12, EntityContext::MaxHeadSize);
+    const Held held = HoldPolyline(cursor, codes, places, r12, HeldHead::MaxSize);
     if (held == Held::Copied || held == Held::Stopped) return held == Held::Copied;
     return cursor.WriteHeadDroppingPoints(codes, places, r12, closed);
 }
@@ -119,13 +118,13 @@ bool KeepDroppingPoints(GroupCursor<Walk>& cursor, CodeSet codes, int places, bo
 template <class Walk>
 bool RemoveClosed(GroupCursor<Walk>& cursor, CodeSet codes, int places, bool r12) {
     EntityContext& context = cursor.Context();
-    FixReport& report = context.Report;
+    FixReport& report = context.Sink.Report;
     context.Shape.Reset();
     if (!context.Options.CirclesOnly) {
         ++report.ClosedRemoved;
         if (r12) {
             // Its vertices follow as entities of their own.
-            context.Vertices = EntityContext::Sequence::Dropped;
+            context.R12.Vertices = R12Sequence::State::Dropped;
             return cursor.DropEntity();
         }
         // Judged as it is dropped, in one walk from its first held line.
@@ -133,7 +132,7 @@ bool RemoveClosed(GroupCursor<Walk>& cursor, CodeSet codes, int places, bool r12
         CountRemoved(report, context.Shape);
         return dropped;
     }
-    switch (HoldPolyline(cursor, codes, places, r12, EntityContext::MaxShapeSize)) {
+    switch (HoldPolyline(cursor, codes, places, r12, HeldHead::MaxShapeSize)) {
     case Held::Copied:
         ++report.ClosedKept;
         return true;
@@ -187,12 +186,12 @@ template <class Walk> bool FixR12PolylineEntity(GroupCursor<Walk>& cursor) {
     EntityContext& context = cursor.Context();
     const int places = context.Options.R12Places;
     cursor.RoundOnSpill(R12Codes, places);
-    context.Vertices = EntityContext::Sequence::Kept;
+    context.R12.Vertices = R12Sequence::State::Kept;
     std::string_view flag;
     switch (cursor.HoldThrough(dxf::FlagsCode, flag)) {
     case Held::Value:
         if (IsClosedOutline(flag) && context.Options.DeleteClosed) {
-            context.Vertices = EntityContext::Sequence::None;
+            context.R12.Vertices = R12Sequence::State::None;
             return RemoveClosed(cursor, R12Codes, places, true);
         }
         if (context.Options.DropZeroLength && !IsMeshPolyline(flag))
@@ -200,7 +199,7 @@ template <class Walk> bool FixR12PolylineEntity(GroupCursor<Walk>& cursor) {
         return cursor.WriteHeadRounding(R12Codes, places) &&
                cursor.CopyRoundingToEnd(R12Codes, places);
     case Held::AtEnd:
-        ++context.Report.PolylinesWithoutFlag;
+        ++context.Sink.Report.PolylinesWithoutFlag;
         return cursor.WriteHeadRounding(R12Codes, places);
     case Held::Copied:
         return true;
@@ -214,7 +213,7 @@ template <class Walk> bool FixR12PolylineEntity(GroupCursor<Walk>& cursor) {
 // dropped with the polyline, its vertices counted into its shape.
 template <class Walk> bool FollowPolyline(std::string_view type, GroupCursor<Walk>& cursor) {
     EntityContext& context = cursor.Context();
-    const bool dropped = context.Vertices == EntityContext::Sequence::Dropped;
+    const bool dropped = context.R12.Vertices == R12Sequence::State::Dropped;
     if (dxf::Reads(type, dxf::Vertex)) {
         if (dropped) return cursor.DropEntity(&context.Shape);
         return cursor.WriteHead() && cursor.CopyRoundingToEnd(R12Codes, context.Options.R12Places);
@@ -227,28 +226,28 @@ template <class Walk> bool FollowPolyline(std::string_view type, GroupCursor<Wal
 
 // An observer is told the groups of every entity, whatever becomes of it.
 template <class W> bool CorrectEntity(std::string_view type, EntityContext& context) {
-    if (context.Vertices != EntityContext::Sequence::None) {
+    if (context.R12.Vertices != R12Sequence::State::None) {
         if (rules::IsVertexOrEnd(type)) {
             GroupCursor<W> cursor(context);
             return rules::FollowPolyline(type, cursor);
         }
         rules::EndVertices(context); // its SEQEND is missing
     }
-    FixReport& report = context.Report;
+    FixReport& report = context.Sink.Report;
     const FixOptions& options = context.Options;
     // The counts by kind are those of the entities section; a block
     // definition's entities are counted apart.
     std::uint64_t unused = 0;
     auto counted = [&](std::uint64_t& count) -> std::uint64_t& {
-        return context.InBlocks ? unused : count;
+        return context.Blocks.InSection ? unused : count;
     };
-    if (context.InBlocks) {
+    if (context.Blocks.InSection) {
         if (dxf::Reads(type, dxf::Block) || dxf::Reads(type, dxf::BlockEnd)) {
-            context.InBlock = dxf::Reads(type, dxf::Block);
-        } else if (context.InBlock) {
+            context.Blocks.InBlock = dxf::Reads(type, dxf::Block);
+        } else if (context.Blocks.InBlock) {
             ++report.BlockEntities;
         }
-        if (!context.InBlock || dxf::Reads(type, dxf::Block)) {
+        if (!context.Blocks.InBlock || dxf::Reads(type, dxf::Block)) {
             GroupCursor<W> cursor(context);
             return rules::CopyEntity(cursor);
         }

@@ -7,8 +7,8 @@ namespace tarvilo {
 
 void EndSection(EntityContext& context) {
     rules::EndVertices(context);
-    context.InBlocks = false;
-    context.InBlock = false;
+    context.Blocks.InSection = false;
+    context.Blocks.InBlock = false;
 }
 
 template bool CorrectEntity<Walk<LineReading, false>>(std::string_view, EntityContext&);

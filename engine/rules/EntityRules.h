@@ -12,7 +12,7 @@ namespace tarvilo {
 // PendingHead: read up to and including the code line 0 that ends it, what
 // is kept written. True once that line is written; false when the input
 // ended or a write failed before it, or when the pass must stop
-// (context.Stop says why). Counts the entity by its kind.
+// (context.Sink.Stop says why). Counts the entity by its kind.
 template <class Walk> bool CorrectEntity(std::string_view type, EntityContext& context);
 
 // For a `line` that the head cannot hold, whose code is `code` (NotACode

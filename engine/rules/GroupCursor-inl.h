@@ -60,14 +60,15 @@ template <class Walk> bool GroupCursor<Walk>::CopyRoundingToEnd(CodeSet codes, i
 template <class Walk>
 bool GroupCursor<Walk>::WriteHeadDroppingPoints(CodeSet codes, int places, bool r12, bool closed) {
     Materialize();
-    HeldVertices found = FindHeldVertices<Reading>(C_.PendingHead, TypeEnd_, RoundFrom_, places, r12);
+    HeldVertices found =
+        FindHeldVertices<Reading>(C_.Head.Lines, TypeEnd_, RoundFrom_, places, r12);
     // An end to be written as read keeps its joint closed: it is never the
     // one left out.
     if constexpr (Walk::Watched)
         for (std::size_t i = 0; i < found.Vertices.size(); ++i)
             found.Vertices[i].Kept = Watch_.KeepsVertex(i);
     const HeldEdits edits = ChooseDrops(found, r12, closed);
-    C_.Report.ZeroLengthDropped += edits.Dropped;
+    C_.Sink.Report.ZeroLengthDropped += edits.Dropped;
     return WriteHeadRounding(codes, places, nullptr, &edits);
 }
 
@@ -75,7 +76,7 @@ template <class Walk>
 bool GroupCursor<Walk>::WriteHeadRounding(CodeSet codes, int places, HeldEnd* end,
                                           const HeldEdits* edits) {
     Materialize();
-    const std::string_view all = C_.PendingHead;
+    const std::string_view all = C_.Head.Lines;
     if (!C_.Writer.WriteBytes(all.data(), TypeEnd_)) return false;
     std::string_view held = all.substr(TypeEnd_);
     CodeClock<Reading> clock;
@@ -121,8 +122,8 @@ bool GroupCursor<Walk>::WriteHeadRounding(CodeSet codes, int places, HeldEnd* en
 }
 
 template <class Walk> bool GroupCursor<Walk>::DropEntity(PolylineShape* shape) {
-    C_.Removed = true;
-    std::string_view held = C_.PendingHead;
+    C_.Walking.Removed = true;
+    std::string_view held = C_.Head.Lines;
     const std::string_view first = TakeHeldLine(held);
     if (Reading::CodeOf(first) == EndCode && !C_.Writer.WriteLine(first)) return false;
     if (shape == nullptr) {
@@ -140,7 +141,7 @@ template <class Walk> bool GroupCursor<Walk>::DropEntity(PolylineShape* shape) {
         // The held lines go to the shape: those moved out of the buffer here,
         // those still in it by walking them again, with the rest.
         CodeClock<Reading> clock;
-        for (held = std::string_view(C_.PendingHead).substr(TypeEnd_); !held.empty();) {
+        for (held = std::string_view(C_.Head.Lines).substr(TypeEnd_); !held.empty();) {
             const std::string_view line = TakeHeldLine(held);
             feed.Line(line, clock.CodeOf(line));
         }
@@ -218,11 +219,11 @@ Held GroupCursor<Walk>::HoldNextType(bool (*belongs)(std::string_view), std::str
     typeRead.assign(type);
     const int code = Clock_.CodeOfValue(type);
     if (!C_.Reader.IsLong(type) && !belongs(type)) {
-        C_.NextType = std::string(type);
+        C_.Walking.NextType = std::string(type);
         AtEnd_ = true;
         return Held::AtEnd;
     }
-    if (!C_.AppendToHead(type)) return SpillHeld(type, code);
+    if (!C_.AppendToHead(type, Limit_)) return SpillHeld(type, code);
     AtEnd_ = false;
     return Held::Value;
 }
@@ -232,8 +233,7 @@ template <class Walk> void GroupCursor<Walk>::ShapeOfHeld(PolylineShape& shape, 
     shape.Reset();
     ShapeFeed feed{&shape, vertexesOnly};
     CodeClock<Reading> clock;
-    for (std::string_view held = std::string_view(C_.PendingHead).substr(TypeEnd_);
-         !held.empty();) {
+    for (std::string_view held = std::string_view(C_.Head.Lines).substr(TypeEnd_); !held.empty();) {
         const std::string_view line = TakeHeldLine(held);
         feed.Line(line, clock.CodeOf(line));
     }
@@ -245,7 +245,7 @@ template <class Walk> void GroupCursor<Walk>::ShapeOfHeld(PolylineShape& shape, 
 template <class Walk> bool GroupCursor<Walk>::SpillRounding(std::string_view line, int code) {
     HeldEnd end;
     if (!WriteHeadRounding(SpillCodes_, SpillPlaces_, &end)) return false;
-    C_.PendingHead.clear();
+    C_.Head.Lines.clear();
     if (end.InSequenceEnd) {
         Watch_.Line(line, code);
         return CopyLine(line) && (code == EndCode || CopyToEnd());
@@ -269,14 +269,14 @@ template <class Walk> bool GroupCursor<Walk>::Spill(std::string_view line, int c
     // Told first: copying a cut line reads past it.
     Watch_.Line(line, code);
     if (!C_.WriteHead() || !CopyLine(line)) return false;
-    C_.PendingHead.clear();
+    C_.Head.Lines.clear();
     return code == EndCode || CopyToEnd();
 }
 
 template <class Walk> Held GroupCursor<Walk>::HoldValue(std::string_view& value) {
     if (!C_.Reader.ReadLine(value)) return Ended();
     const int code = Clock_.CodeOfValue(value);
-    if (!C_.AppendToHead(value)) return SpillHeld(value, code);
+    if (!C_.AppendToHead(value, Limit_)) return SpillHeld(value, code);
     Watch_.Head(C_);
     return Held::Value;
 }
@@ -286,7 +286,7 @@ template <class Walk> Held GroupCursor<Walk>::HoldValue(std::string_view& value)
 template <class Walk>
 std::optional<Held> GroupCursor<Walk>::HoldLine(std::string_view line, int code, int wanted,
                                                 std::string_view& value) {
-    if (!C_.AppendToHead(line)) return SpillHeld(line, code);
+    if (!C_.AppendToHead(line, Limit_)) return SpillHeld(line, code);
     if (code == EndCode) return Held::AtEnd;
     if (code == wanted) return HoldValue(value);
     return std::nullopt;
@@ -367,8 +367,8 @@ template <class Walk> void GroupCursor<Walk>::Hold(const char* from, const char*
         const auto* nl =
             static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
         const bool crLf = LinePosition::EndsInCrLf(from, nl);
-        C_.PendingHead.append(from, static_cast<std::size_t>(nl - from - (crLf ? 1 : 0)));
-        C_.PendingHead.append("\r\n", 2);
+        C_.Head.Lines.append(from, static_cast<std::size_t>(nl - from - (crLf ? 1 : 0)));
+        C_.Head.Lines.append("\r\n", 2);
         from = nl + 1;
     }
 }

@@ -36,10 +36,10 @@ template <class Walk> class GroupCursor {
     // the code line 0 before it) is held. `atCode`: the next line is a code
     // line, as it is after a type line.
     explicit GroupCursor(EntityContext& context, bool atCode = true)
-        : C_(context), Clock_(atCode), Watch_(context), TypeEnd_(context.PendingHead.size()) {}
+        : C_(context), Clock_(atCode), Watch_(context), TypeEnd_(context.Head.Lines.size()) {}
 
     const FixOptions& Options() const { return C_.Options; }
-    FixReport& Report() { return C_.Report; }
+    FixReport& Report() { return C_.Sink.Report; }
     EntityContext& Context() { return C_; }
 
     // Holds the lines after the type up to and including the value line of
@@ -70,11 +70,14 @@ template <class Walk> class GroupCursor {
         SpillCodes_ = codes;
         SpillPlaces_ = places;
     }
+    // How much text the holds that follow may hold before they spill (see
+    // HeldHead): a polyline judged for its shape is held up to less.
+    void HoldUpTo(std::size_t limit) { Limit_ = limit; }
     // What is held so far is written as read even by WriteHeadRounding: an
     // LWPOLYLINE's head, through its flag.
     void KeepHeldAsRead() {
         Materialize();
-        RoundFrom_ = C_.PendingHead.size();
+        RoundFrom_ = C_.Head.Lines.size();
     }
     // The vertices of what is held, into `shape` (reset first): of the
     // entity itself, or (`vertexesOnly`) of the VERTEX entities held after it.
@@ -106,7 +109,7 @@ template <class Walk> class GroupCursor {
     // and neither is to be written as read (which keeps it a segment).
     bool HeldLineShrinks(int places) {
         Materialize();
-        return LineShrinksToPoint<Reading>(C_.PendingHead, TypeEnd_, places) &&
+        return LineShrinksToPoint<Reading>(C_.Head.Lines, TypeEnd_, places) &&
                !Watch_.KeepsVertex(0) && !Watch_.KeepsVertex(1);
     }
     // Drops the entity held whole, which rounding makes a point.
@@ -166,7 +169,7 @@ template <class Walk> class GroupCursor {
         }
     };
 
-    bool Fast() const { return !Walk::Watched && !C_.Plain; }
+    bool Fast() const { return !Walk::Watched && !C_.Walking.Plain; }
     template <class Wanted> bool CopyThroughCode(Wanted wanted, int& code);
     Held HoldFromBuffer(int wanted, std::string_view& value);
     bool DropBuffered(ShapeFeed& feed, bool& ended);
@@ -208,6 +211,7 @@ template <class Walk> class GroupCursor {
     std::size_t TypeEnd_;              // the held lines up to the type's
     std::size_t RoundFrom_ = TypeEnd_; // WriteHeadRounding rounds the values after this
     bool AtEnd_ = false;               // what is held ends with the entity's code line 0
+    std::size_t Limit_ = HeldHead::MaxSize;
     CodeSet SpillCodes_{};
     int SpillPlaces_ = 0; // 0: a spill writes the head as it stands
     // Held lines still in the reader's buffer, after those in PendingHead,

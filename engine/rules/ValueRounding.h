@@ -14,7 +14,7 @@ namespace tarvilo {
 // read as a code.
 [[gnu::always_inline]] inline bool IsEndInPlaceOfValue(const EntityContext& context,
                                                        std::string_view value) {
-    return LineReading::IsEndLine(value) && !context.Report.ReadAsPairs;
+    return LineReading::IsEndLine(value) && !context.Sink.Report.ReadAsPairs;
 }
 
 // Writes the value rounded as one line. The usual form is rounded straight
@@ -25,7 +25,7 @@ template <class Watch>
 bool WriteRounded(EntityContext& context, std::string_view value, int places, bool readable,
                   Watch& watch) {
     if (context.Reader.IsLong(value)) {
-        context.Stop = FixOutcome::ValueTooLong;
+        context.Sink.Stop = FixOutcome::ValueTooLong;
         return false;
     }
     if (watch.Keeps() || IsEndInPlaceOfValue(context, value)) {
@@ -43,7 +43,7 @@ bool WriteRounded(EntityContext& context, std::string_view value, int places, bo
             room[length] = '\r';
             room[length + 1] = '\n';
             context.Writer.Commit(length + 2);
-            context.Changes.Note(effect, value, places);
+            context.Sink.Changes.Note(effect, value, places);
             watch.Rounded(value, std::string_view(room, length));
             return true;
         }
@@ -52,7 +52,7 @@ bool WriteRounded(EntityContext& context, std::string_view value, int places, bo
         RoundDeclinedDecimalText(value, places, context.Rounded);
     else
         RoundDecimalText(value, places, context.Rounded);
-    context.Changes.NoteExactly(value, places);
+    context.Sink.Changes.NoteExactly(value, places);
     watch.Rounded(value, context.Rounded);
     return context.Writer.WriteLine(context.Rounded);
 }
@@ -70,7 +70,7 @@ template <int Places> struct InlineRounding {
         if (!simd::HasShortRounding || value.size() > ShortTextLength) return 0;
         RoundingEffect effect;
         const std::size_t length = simd::RoundShortText<Places>(value, out, effect);
-        if (length != 0) Context.Changes.Note(effect, value, Places);
+        if (length != 0) Context.Sink.Changes.Note(effect, value, Places);
         return length;
     }
     // Writes the rounded value and its line end through the writer; false

@@ -30,7 +30,7 @@ template <class Reading> class Watched {
     // Made as the rule starts, with the entity's type line last in the
     // head: the lines held after it are the ones Head tells.
     explicit Watched(const EntityContext& context)
-        : Observer_(*context.Observer), Told_(context.PendingHead.size()) {}
+        : Observer_(*context.Walking.Observer), Told_(context.Head.Lines.size()) {}
 
     // A line passed on as read; `code` is NotACode for a value line.
     void Line(std::string_view line, int code) {
@@ -57,8 +57,8 @@ template <class Reading> class Watched {
     // passing a copy loop: told once, when it is decided what becomes of
     // them, or held on.
     void Head(const EntityContext& context) {
-        std::string_view held = std::string_view(context.PendingHead).substr(Told_);
-        Told_ = context.PendingHead.size();
+        std::string_view held = std::string_view(context.Head.Lines).substr(Told_);
+        Told_ = context.Head.Lines.size();
         CodeClock<Reading> clock;
         while (!held.empty()) {
             const std::string_view line = TakeHeldLine(held);
