@@ -18,6 +18,7 @@ enum class NumberRead : std::uint8_t {
     Number,    // finite, within LargestNumber
     NotFinite, // nan, inf, too large for a double, or past LargestNumber
     NoNumber,  // text that is no number, or a number too small for a double
+    Unread,    // there, and not read yet: see InNumber and OutNumber
 };
 // Past this a number is taken as not finite: the extent of two such, or
 // the square of a radius, would overflow.
@@ -29,10 +30,12 @@ inline constexpr double LargestNumber = 1e300;
 struct ShapeValue {
     std::string_view Read;
     std::string_view Written;
-    double In = 0;  // the number Read reads as, when InState is Number
-    double Out = 0; // the number Written reads as, when OutState is Number
-    NumberRead InState = NumberRead::Missing;
-    NumberRead OutState = NumberRead::Missing;
+    // The number Read reads as, when InState is Number; and Written's. Read
+    // when first asked for where they were left unread (InNumber).
+    mutable double In = 0;
+    mutable double Out = 0;
+    mutable NumberRead InState = NumberRead::Missing;
+    mutable NumberRead OutState = NumberRead::Missing;
 
     bool Present() const { return InState != NumberRead::Missing; }
     bool Readable() const {
@@ -92,6 +95,9 @@ struct VertexShape {
     ShapeValue StartWidth, EndWidth;
     ShapeValue Flags;     // an R12 VERTEX's flags (70)
     bool Dropped = false; // rounding made it a point on its neighbour: the copy leaves it out
+    // The vertex before it that the copy keeps, or null: the segment the
+    // copy has up to this vertex starts there.
+    const ShapePoint* PreviousKept = nullptr;
 };
 
 // Where an entity ends, in the drawing's plane, as read and as written.
@@ -127,6 +133,10 @@ struct EntityShape {
     // control points (10, 20) and fit points (11, 21), its knots (40) and
     // weights (41), each list up to ListLimit long.
     std::size_t Vertices = 0;
+    // A polyline's first vertex as read, and the last one the copy keeps;
+    // null without vertices.
+    const ShapePoint* FirstVertex = nullptr;
+    const ShapePoint* LastKeptVertex = nullptr;
     static constexpr std::size_t ListLimit = 65536;
     std::vector<std::array<double, 2>> Controls, Fits;
     std::vector<double> Knots, Weights;
@@ -151,6 +161,11 @@ class ShapeListener {
     virtual void Entity(const EntityShape& entity) = 0;
     // Needs to be told nothing more: the pass may go on without telling it.
     virtual bool Satisfied() const { return false; }
+    // Wants every value of every shape read as a number as it is told, and
+    // a spline's lists: a listener that draws the shapes. One that does not
+    // (the joint check) gets the values it may need unread, and reads what
+    // it asks for with InNumber and OutNumber.
+    virtual bool WantsEveryNumber() const { return false; }
 
   protected:
     ShapeListener() = default;
@@ -162,5 +177,28 @@ class ShapeListener {
 NumberRead ReadNumber(std::string_view text, double& value);
 // Reads flags (70), a whole number among blanks; false for any other text.
 bool ReadFlags(std::string_view text, int& flags);
+
+// The number a value's text as read, or as written, reads as: the one read
+// already, or read now.
+inline NumberRead InNumber(const ShapeValue& value, double& number) {
+    if (value.InState == NumberRead::Unread) value.InState = ReadNumber(value.Read, value.In);
+    number = value.In;
+    return value.InState;
+}
+inline NumberRead OutNumber(const ShapeValue& value, double& number) {
+    if (value.OutState == NumberRead::Unread) {
+        // Most values are written as read: read once.
+        if (value.Written.data() == value.Read.data()) {
+            double unused = 0;
+            InNumber(value, unused);
+            value.OutState = value.InState;
+            value.Out = value.In;
+        } else {
+            value.OutState = ReadNumber(value.Written, value.Out);
+        }
+    }
+    number = value.Out;
+    return value.OutState;
+}
 
 } // namespace tarvilo

@@ -25,28 +25,27 @@ int FlagsOf(const ShapeValue& value) {
 
 } // namespace
 
-void JointCheck::State::Point::Take(const ShapePoint& point) {
-    const ShapeValue& x = point.Axis[0];
-    const ShapeValue& y = point.Axis[1];
-    Texts[0].assign(x.Read);
-    Texts[1].assign(y.Read);
-    Texts[2].assign(x.Written);
-    Texts[3].assign(y.Written);
-    Whole = x.Present() && y.Present();
-    Readable = Whole && x.Readable() && y.Readable();
-    In[0] = x.In, In[1] = y.In;
-    Out[0] = x.Out, Out[1] = y.Out;
-}
-
 bool JointCheck::State::Meet(const double (&a)[2], const double (&b)[2]) {
     return std::fabs(a[0] - b[0]) <= Tolerance && std::fabs(a[1] - b[1]) <= Tolerance;
 }
 
-// Only the texts written are compared for most segments: the numbers count
-// when the two ends are written alike.
-bool JointCheck::State::ShrunkToPoint(const Point& a, const Point& b) {
-    return a.Whole && b.Whole && SameWritten(a.Texts[2], b.Texts[2]) &&
-           SameWritten(a.Texts[3], b.Texts[3]) && a.Readable && b.Readable && !Meet(a.In, b.In);
+// Rounding made the segment from `a` to `b` a point: their texts are
+// written alike, and were read apart. The texts are compared first; the
+// numbers are read only when they are written alike.
+bool JointCheck::State::ShrunkToPoint(const ShapePoint& a, const ShapePoint& b) {
+    const ShapeValue* values[4] = {&a.Axis[0], &a.Axis[1], &b.Axis[0], &b.Axis[1]};
+    for (const ShapeValue* v : values)
+        if (!v->Present()) return false;
+    if (!SameWritten(a.Axis[0].Written, b.Axis[0].Written) ||
+        !SameWritten(a.Axis[1].Written, b.Axis[1].Written))
+        return false;
+    double in[4] = {}, out = 0;
+    for (int k = 0; k < 4; ++k)
+        if (InNumber(*values[k], in[k]) != NumberRead::Number ||
+            OutNumber(*values[k], out) != NumberRead::Number)
+            return false; // read once each, and kept with the value
+    const double from[2] = {in[0], in[1]}, to[2] = {in[2], in[3]};
+    return !Meet(from, to);
 }
 
 JointCheck::JointCheck(const FixOptions& options, std::size_t endLimit)
@@ -63,24 +62,14 @@ bool JointCheck::Satisfied() const {
 }
 
 // Each vertex the copy keeps ends a segment from the one kept before it;
-// one left out ends none. The first vertex is where the outline starts,
-// left out or not: it stands where rounding put it.
+// one left out ends none.
 void JointCheck::Vertex(const EntityShape& entity, const VertexShape& vertex) {
     State& s = *S_;
     if (s.Full) return;
-    if (vertex.Index == 0) {
-        s.First.Take(vertex.Point);
-        s.HasLastKept = false;
-        s.EntityZeroLength = 0;
-    }
-    if (vertex.Dropped) return;
-    State::Point current;
-    current.Take(vertex.Point);
-    if (vertex.Index != 0 && s.HasLastKept && entity.Head.Corrected &&
-        State::ShrunkToPoint(s.LastKept, current))
+    if (vertex.Index == 0) s.EntityZeroLength = 0;
+    if (!vertex.Dropped && vertex.PreviousKept != nullptr && entity.Head.Corrected &&
+        State::ShrunkToPoint(*vertex.PreviousKept, vertex.Point))
         ++s.EntityZeroLength;
-    s.LastKept = std::move(current);
-    s.HasLastKept = true;
 }
 
 void JointCheck::Entity(const EntityShape& entity) {
@@ -91,12 +80,8 @@ void JointCheck::Entity(const EntityShape& entity) {
     if (entity.Removed && !entity.Dropped) return;
     switch (head.Kind) {
     case ShapeKind::Line:
-        if (!entity.Dropped && head.Corrected) {
-            State::Point a, b;
-            a.Take(entity.First);
-            b.Take(entity.Second);
-            if (State::ShrunkToPoint(a, b)) ++s.ZeroLength;
-        }
+        if (!entity.Dropped && head.Corrected && State::ShrunkToPoint(entity.First, entity.Second))
+            ++s.ZeroLength;
         break;
     case ShapeKind::Polyline:
     case ShapeKind::R12Polyline: {
@@ -104,9 +89,11 @@ void JointCheck::Entity(const EntityShape& entity) {
         // A mesh's vertices make faces, no outline.
         if (head.Kind == ShapeKind::R12Polyline && (flags & dxf::MeshBits) != 0) return;
         // A closed one has one segment more, from the last vertex back to
-        // the first (two vertices make two segments, bulged).
+        // the first (two vertices make two segments, bulged); the first
+        // stands where rounding put it, left out or not.
         if ((flags & dxf::ClosedBit) != 0 && head.Corrected && entity.Vertices >= 2 &&
-            s.HasLastKept && State::ShrunkToPoint(s.LastKept, s.First))
+            entity.LastKeptVertex != nullptr &&
+            State::ShrunkToPoint(*entity.LastKeptVertex, *entity.FirstVertex))
             ++s.EntityZeroLength;
         if (head.Corrected) s.ZeroLength += s.EntityZeroLength;
         s.EntityZeroLength = 0;

@@ -11,17 +11,6 @@
 namespace tarvilo {
 
 struct JointCheck::State {
-    // A vertex kept for comparing the next with: its texts as read and
-    // written and the numbers they read as.
-    struct Point {
-        std::string Texts[4]; // X read, Y read, X written, Y written
-        double In[2] = {0, 0};
-        double Out[2] = {0, 0};
-        bool Whole = false;    // X and Y are there
-        bool Readable = false; // and read as numbers
-
-        void Take(const ShapePoint& point);
-    };
     struct End {
         double In[2] = {0, 0};
         double Out[2] = {0, 0};
@@ -45,7 +34,7 @@ struct JointCheck::State {
     explicit State(const FixOptions& options, std::size_t limit) : Options(options), Limit(limit) {}
 
     static bool Meet(const double (&a)[2], const double (&b)[2]);
-    static bool ShrunkToPoint(const Point& a, const Point& b);
+    static bool ShrunkToPoint(const ShapePoint& a, const ShapePoint& b);
     void AddEnd(const EntityShape& entity, const ShapeEnd& end);
     std::string GapText(const Widest& widest) const;
     std::string_view TextOf(std::uint32_t at, int which) const;
@@ -61,10 +50,8 @@ struct JointCheck::State {
     // gathered for EndsToKeep.
     std::vector<std::array<std::uint32_t, 2>> Joined;
 
-    // The polyline being told: its first vertex, the last one the copy
-    // keeps, and the segments among them rounding shrank to a point.
-    Point First, LastKept;
-    bool HasLastKept = false;
+    // The segments of the polyline being told that rounding shrank to a
+    // point.
     std::uint64_t EntityZeroLength = 0;
 };
 

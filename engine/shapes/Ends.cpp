@@ -13,20 +13,26 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
-bool Readable(const ShapePoint& point) {
-    return point.Axis[0].Readable() && point.Axis[1].Readable();
+// A value's number as read and as written, when both are numbers.
+bool Numbers(const ShapeValue& value, double& in, double& out) {
+    return value.Present() && InNumber(value, in) == NumberRead::Number &&
+           OutNumber(value, out) == NumberRead::Number;
 }
 
-// An end with the drawing's own texts.
-ShapeEnd TextEnd(const ShapePoint& point, std::size_t vertex) {
-    ShapeEnd end;
-    for (int axis = 0; axis < 2; ++axis) {
-        end.In[axis] = point.Axis[axis].In;
-        end.Out[axis] = point.Axis[axis].Out;
-    }
+// An end with the drawing's own texts, when they read as numbers.
+bool TextEnd(const ShapePoint& point, std::size_t vertex, ShapeEnd& end) {
+    end = ShapeEnd();
+    for (int axis = 0; axis < 2; ++axis)
+        if (!Numbers(point.Axis[axis], end.In[axis], end.Out[axis])) return false;
     end.Point = &point;
     end.Vertex = vertex;
-    return end;
+    return true;
+}
+
+// A value's number as read, or `otherwise`.
+double InOr(const ShapeValue& value, double otherwise) {
+    double number = 0;
+    return value.Present() && InNumber(value, number) == NumberRead::Number ? number : otherwise;
 }
 
 int FlagsOf(const ShapeValue& value) {
@@ -42,7 +48,7 @@ void ShapeReader::FindEnds() {
     case ShapeKind::Line:
         for (int i = 0; i < 2; ++i) {
             const ShapePoint& point = i == 0 ? Shape_.First : Shape_.Second;
-            if (Readable(point)) Shape_.Ends[Shape_.EndCount++] = TextEnd(point, i);
+            if (TextEnd(point, i, Shape_.Ends[Shape_.EndCount])) ++Shape_.EndCount;
         }
         return;
     case ShapeKind::Polyline:
@@ -68,22 +74,24 @@ void ShapeReader::PolylineEnds() {
     const bool r12 = Shape_.Head.Kind == ShapeKind::R12Polyline;
     if ((flags & dxf::ClosedBit) != 0 || (r12 && (flags & dxf::MeshBits) != 0)) return;
     const ShapeValue& height = r12 ? Shape_.First.Axis[2] : Shape_.Elevation;
-    const double z = height.OutState == NumberRead::Number ? height.Out : 0;
+    double z = 0;
+    if (height.Present() && OutNumber(height, z) != NumberRead::Number) z = 0;
     const ShapePlane& plane = Shape_.Plane;
     const bool flat = plane.N[0] == 0 && plane.N[1] == 0;
     auto add = [&](const ShapePoint& point, std::size_t vertex) {
-        if (!Readable(point)) return;
-        ShapeEnd end = TextEnd(point, vertex);
+        ShapeEnd& end = Shape_.Ends[Shape_.EndCount];
+        if (!TextEnd(point, vertex, end)) return;
         plane.ToWorld(end.In[0], end.In[1], z, end.In[0], end.In[1]);
         plane.ToWorld(end.Out[0], end.Out[1], z, end.Out[0], end.Out[1]);
         // Turned, its texts are no coordinates of the drawing's.
         if (!flat) end.Point = nullptr;
         end.Mirrored = flat && plane.Mirrored;
-        Shape_.Ends[Shape_.EndCount++] = end;
+        ++Shape_.EndCount;
     };
     if (Shape_.Vertices == 0) return;
     add(FirstVertex_, 0);
-    if (Shape_.Vertices > 1) add(LastVertex_, Shape_.Vertices - 1);
+    if (Shape_.Vertices > 1 && Shape_.LastKeptVertex != nullptr)
+        add(*Shape_.LastKeptVertex, Shape_.Vertices - 1);
 }
 
 // An arc's ends from its centre, radius and angles (degrees), in its own
@@ -91,9 +99,10 @@ void ShapeReader::PolylineEnds() {
 // parameters, the minor axis the major turned a quarter about the normal.
 // A whole circle or ellipse has none.
 void ShapeReader::CurveEnds() {
-    if (!Readable(Shape_.First)) return;
+    double cx = 0, cy = 0, unused = 0;
+    if (!Numbers(Shape_.First.Axis[0], cx, unused) || !Numbers(Shape_.First.Axis[1], cy, unused))
+        return;
     const ShapePlane& plane = Shape_.Plane;
-    const double cx = Shape_.First.Axis[0].In, cy = Shape_.First.Axis[1].In;
     auto add = [this](double x, double y) {
         ShapeEnd& end = Shape_.Ends[Shape_.EndCount++];
         end = ShapeEnd();
@@ -102,14 +111,12 @@ void ShapeReader::CurveEnds() {
     };
     auto value = [this](int code, double& number) {
         const ShapeValue& v = Shape_.Value(code);
-        number = v.In;
-        return v.InState == NumberRead::Number;
+        return v.Present() && InNumber(v, number) == NumberRead::Number;
     };
     if (Shape_.Head.Kind == ShapeKind::Arc) {
         double r = 0, from = 0, to = 0;
         if (!value(40, r) || !value(50, from) || !value(51, to)) return;
-        const double cz =
-            Shape_.First.Axis[2].InState == NumberRead::Number ? Shape_.First.Axis[2].In : 0;
+        const double cz = InOr(Shape_.First.Axis[2], 0);
         for (const double degrees : {from, to}) {
             const double a = degrees * Pi / 180;
             double x = 0, y = 0;
@@ -118,17 +125,17 @@ void ShapeReader::CurveEnds() {
         }
         return;
     }
-    double ratio = 0;
-    if (!Readable(Shape_.Second) || !value(40, ratio)) return;
+    double ratio = 0, mx = 0, my = 0;
+    if (!Numbers(Shape_.Second.Axis[0], mx, unused) ||
+        !Numbers(Shape_.Second.Axis[1], my, unused) || !value(40, ratio))
+        return;
     double start = 0, stop = 2 * Pi;
     value(41, start);
     value(42, stop);
     double sweep = std::fmod(stop - start, 2 * Pi);
     if (sweep <= 0) sweep += 2 * Pi;
     if (std::abs(sweep - 2 * Pi) < 1e-9) return;
-    const double mx = Shape_.Second.Axis[0].In, my = Shape_.Second.Axis[1].In;
-    const double mz =
-        Shape_.Second.Axis[2].InState == NumberRead::Number ? Shape_.Second.Axis[2].In : 0;
+    const double mz = InOr(Shape_.Second.Axis[2], 0);
     const double* n = plane.N;
     const double vx = ratio * (n[1] * mz - n[2] * my), vy = ratio * (n[2] * mx - n[0] * mz);
     for (const double t : {start, start + sweep})
@@ -144,8 +151,8 @@ void ShapeReader::SplineEnds() {
         const ShapePoint& from = SplinePoints_[first];
         if (!whole(from)) continue;
         const ShapePoint& to = whole(SplinePoints_[first + 1]) ? SplinePoints_[first + 1] : from;
-        if (Readable(from)) Shape_.Ends[Shape_.EndCount++] = TextEnd(from, 0);
-        if (Readable(to)) Shape_.Ends[Shape_.EndCount++] = TextEnd(to, 1);
+        if (TextEnd(from, 0, Shape_.Ends[Shape_.EndCount])) ++Shape_.EndCount;
+        if (TextEnd(to, 1, Shape_.Ends[Shape_.EndCount])) ++Shape_.EndCount;
         return;
     }
 }

@@ -23,13 +23,13 @@ std::size_t ShapeReader::VertexOfValue(int code, bool& known) const {
     case ShapeKind::Polyline:
         known =
             code == dxf::FirstX || (VertexOpen_ && (code == dxf::FirstY || code == dxf::FirstZ));
-        return code == dxf::FirstX && VertexOpen_ ? Vertex_.Index + 1
-               : VertexOpen_                      ? Vertex_.Index
+        return code == dxf::FirstX && VertexOpen_ ? Open().Index + 1
+               : VertexOpen_                      ? Open().Index
                                                   : Shape_.Vertices;
     case ShapeKind::R12Polyline:
         known = InVertex_ && VertexOpen_ &&
                 (code == dxf::FirstX || code == dxf::FirstY || code == dxf::FirstZ);
-        return Vertex_.Index;
+        return Open().Index;
     default:
         known = false;
         return 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace tarvilo {
 
@@ -12,6 +13,8 @@ namespace tarvilo {
 // crossed with the normal, or its Z axis when the normal is near Z.
 ShapePlane ShapePlane::Of(const double normal[3]) {
     ShapePlane plane;
+    // Nearly every entity lies in the drawing's own plane.
+    if (normal[0] == 0 && normal[1] == 0 && normal[2] == 1) return plane;
     const double length = std::hypot(normal[0], normal[1], normal[2]);
     if (length == 0 || !std::isfinite(length)) return plane;
     const double n[3] = {normal[0] / length, normal[1] / length, normal[2] / length};
@@ -46,7 +49,52 @@ void ShapePlane::ToWorld(double x, double y, double z, double& wx, double& wy) c
     wy = x * Ax[1] + y * Ay[1] + z * N[1];
 }
 
+namespace {
+
+// The usual form of a coordinate, read without a call: a sign, at most 19
+// digits, at most 22 of them after the point. When the digits make a whole
+// number below 2^53, both it and the power of ten are exact doubles, and
+// one division rounds the quotient exactly as from_chars rounds the text;
+// above, the division in the wider long double is as near as a double
+// holds. False for any other form.
+bool ReadUsualNumber(std::string_view text, double& value) {
+    static constexpr double Tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    std::uint64_t digits = 0;
+    auto take = [&] {
+        for (; p != end; ++p) {
+            const unsigned digit = static_cast<unsigned char>(*p - '0');
+            if (digit > 9) break;
+            digits = digits * 10 + digit;
+        }
+    };
+    const char* const wholeStart = p;
+    take();
+    const std::ptrdiff_t whole = p - wholeStart;
+    std::ptrdiff_t fraction = 0;
+    if (p != end && *p == '.') {
+        const char* const fractionStart = ++p;
+        take();
+        fraction = p - fractionStart;
+    }
+    if (p != end || whole + fraction == 0 || whole + fraction > 19 || fraction > 22) return false;
+    const double number = digits <= (std::uint64_t{1} << 53)
+                              ? static_cast<double>(digits) / Tens[fraction]
+                              : static_cast<double>(static_cast<long double>(digits) /
+                                                    static_cast<long double>(Tens[fraction]));
+    value = negative ? -number : number;
+    return true;
+}
+
+} // namespace
+
 NumberRead ReadNumber(std::string_view text, double& value) {
+    if (ReadUsualNumber(text, value)) return NumberRead::Number;
     text = TrimBlanks(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     const char* end = text.data() + text.size();

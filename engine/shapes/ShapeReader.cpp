@@ -31,18 +31,15 @@ ShapeKind KindOf(std::string_view type) {
     return ShapeKind::Other;
 }
 
-void Clear(ShapePoint& point) {
-    for (ShapeValue& axis : point.Axis)
-        axis = ShapeValue();
-}
-
 } // namespace
 
 ShapeReader::ShapeReader(const FixOptions& options, const KeepPolicy* keep)
     : Options_(options), Keep_(keep) {}
 
 void ShapeReader::Listen(ShapeListener& listener) {
-    if (ListenerCount_ < 2) Listeners_[ListenerCount_++] = &listener;
+    if (ListenerCount_ == 2) return;
+    Listeners_[ListenerCount_++] = &listener;
+    Eager_ = Eager_ || listener.WantsEveryNumber();
 }
 
 // The keep policy names ends only where the listeners cover the drawing:
@@ -53,20 +50,36 @@ bool ShapeReader::Satisfied() const {
     return true;
 }
 
+// The texts are kept; the numbers read now only for a listener that wants
+// them all, else when one asks (InNumber, OutNumber).
 void ShapeReader::Take(ShapeValue& value, Slot& slot, std::string_view read,
                        std::string_view written) {
     slot.Read.assign(read);
     value.Read = slot.Read;
-    value.InState = ReadNumber(read, value.In);
-    if (written == read) {
-        value.Written = slot.Read;
-        value.Out = value.In;
-        value.OutState = value.InState;
+    // A value written as read is told as one text.
+    const bool same = written.data() == read.data() && written.size() == read.size();
+    if (!same) slot.Written.assign(written);
+    value.Written = same ? value.Read : std::string_view(slot.Written);
+    if (!Eager_) {
+        value.InState = value.OutState = NumberRead::Unread;
         return;
     }
-    slot.Written.assign(written);
-    value.Written = slot.Written;
-    value.OutState = ReadNumber(written, value.Out);
+    value.InState = ReadNumber(read, value.In);
+    value.Out = value.In;
+    value.OutState = same ? value.InState : ReadNumber(written, value.Out);
+}
+
+// The groups a reader keeps of an entity's own when no listener wants them
+// all: those ends, planes and outlines are worked out from.
+bool ShapeReader::Keeps(int code) const {
+    if (Eager_) return true;
+    switch (Shape_.Head.Kind) {
+    case ShapeKind::Arc:
+    case ShapeKind::Ellipse:
+        return code >= 40 && code <= 51;
+    default:
+        return false;
+    }
 }
 
 bool ShapeReader::Corrected(ShapeKind kind) const {
@@ -90,17 +103,20 @@ int ShapeReader::PlacesOf(ShapeKind kind) const {
 }
 
 void ShapeReader::StartEntity(ShapeKind kind, std::string_view type) {
+    // Only marked missing: a value's texts are looked at only when it is there.
+    auto reset = [](ShapeValue& value) { value.InState = value.OutState = NumberRead::Missing; };
     for (int code : Touched_)
-        Shape_.Values[static_cast<std::size_t>(code)] = ShapeValue();
+        reset(Shape_.Values[static_cast<std::size_t>(code)]);
     Touched_.clear();
-    Clear(Shape_.First);
-    Clear(Shape_.Second);
-    Shape_.Flags = Shape_.Elevation = ShapeValue();
+    for (ShapePoint* point : {&Shape_.First, &Shape_.Second, &FirstVertex_})
+        for (ShapeValue& axis : point->Axis)
+            reset(axis);
+    reset(Shape_.Flags);
+    reset(Shape_.Elevation);
     for (ShapeValue& n : Shape_.Normal)
-        n = ShapeValue();
+        reset(n);
     Shape_.Plane = ShapePlane();
     Shape_.Name = {};
-    Name_.Read.clear();
     Shape_.Removed = Shape_.Dropped = false;
     Shape_.Vertices = 0;
     Shape_.Controls.clear();
@@ -110,12 +126,10 @@ void ShapeReader::StartEntity(ShapeKind kind, std::string_view type) {
     Shape_.ListsCut = Shape_.ListNotFinite = false;
     Shape_.ListNoNumbers = 0;
     Shape_.EndCount = 0;
-    Clear(FirstVertex_);
-    Clear(LastVertex_);
-    for (int i = 0; i < 4; ++i) {
-        Clear(SplinePoints_[i]);
-        SplineSeen_[i] = false;
-    }
+    Kept_ = -1;
+    Current_ = 0;
+    for (bool& seen : SplineSeen_)
+        seen = false;
     VertexOpen_ = VertexDropped_ = LineDropped_ = false;
     ShapeHead& head = Shape_.Head;
     head.Kind = kind;
@@ -169,6 +183,12 @@ void ShapeReader::Group(int code, std::string_view read, std::string_view writte
         }
         return;
     }
+    // Without a listener that wants every value, only what ends, planes
+    // and outlines are worked out from: points, sizes and angles, flags,
+    // heights, normals.
+    if (!Eager_ && !((code >= dxf::FirstX && code <= 51) || code == dxf::FlagsCode ||
+                     (code >= dxf::ExtrusionX && code <= dxf::ExtrusionZ)))
+        return;
     if (InVertex_) {
         VertexGroup(code, read, written);
         return;
@@ -205,6 +225,7 @@ void ShapeReader::OwnGroup(int code, std::string_view read, std::string_view wri
         }
     }
     if (code == dxf::NameCode) {
+        if (!Eager_) return;
         Name_.Read.assign(read);
         Shape_.Name = Name_.Read;
         return;
@@ -214,7 +235,7 @@ void ShapeReader::OwnGroup(int code, std::string_view read, std::string_view wri
         return;
     }
     if (code == dxf::ElevationCode) Take(Shape_.Elevation, Elevation_, read, written);
-    if (code < 0 || code >= 100) return;
+    if (code < 0 || code >= 100 || !Keeps(code)) return;
     ShapeValue& value = Shape_.Values[static_cast<std::size_t>(code)];
     if (!value.Present()) Touched_.push_back(code);
     Take(value, Values_[static_cast<std::size_t>(code)], read, written);
@@ -224,6 +245,9 @@ void ShapeReader::OwnGroup(int code, std::string_view read, std::string_view wri
 void ShapeReader::PointGroup(int code, std::string_view read, std::string_view written) {
     const int which = code % 10;
     const int axis = code / 10 - 1;
+    // A line's ends are the drawing's own: their heights take no part in
+    // where it meets others.
+    if (!Eager_ && axis == 2 && Shape_.Head.Kind == ShapeKind::Line) return;
     ShapePoint& point = which == 0 ? Shape_.First : Shape_.Second;
     Take(point.Axis[axis], Points_[which][axis], read, written);
 }
@@ -282,10 +306,15 @@ void ShapeReader::FinishEntity(bool removed) {
     Shape_.Removed = removed;
     Shape_.Dropped = LineDropped_;
     double normal[3] = {0, 0, 1};
-    for (int axis = 0; axis < 3; ++axis)
-        if (Shape_.Normal[axis].OutState == NumberRead::Number)
-            normal[axis] = Shape_.Normal[axis].Out;
+    for (int axis = 0; axis < 3; ++axis) {
+        double number = 0;
+        if (Shape_.Normal[axis].Present() &&
+            OutNumber(Shape_.Normal[axis], number) == NumberRead::Number)
+            normal[axis] = number;
+    }
     Shape_.Plane = ShapePlane::Of(normal);
+    Shape_.FirstVertex = Shape_.Vertices == 0 ? nullptr : &FirstVertex_;
+    Shape_.LastKeptVertex = Kept_ < 0 ? nullptr : &Buffers_[Kept_].Shape.Point;
     FindEnds();
     if (Shape_.Head.Kind == ShapeKind::Block) InBlock_ = true;
     for (std::size_t i = 0; i < ListenerCount_; ++i)

@@ -47,6 +47,7 @@ class ShapeReader final : public GroupListener {
     void Take(ShapeValue& value, Slot& slot, std::string_view read, std::string_view written);
     void StartEntity(ShapeKind kind, std::string_view type);
     void OwnGroup(int code, std::string_view read, std::string_view written);
+    bool Keeps(int code) const;
     void PointGroup(int code, std::string_view read, std::string_view written);
     void VertexGroup(int code, std::string_view read, std::string_view written);
     void SplineGroup(int code, std::string_view read, std::string_view written);
@@ -71,6 +72,8 @@ class ShapeReader final : public GroupListener {
     std::uint64_t EndsKept_ = 0;
     ShapeListener* Listeners_[2] = {nullptr, nullptr};
     std::size_t ListenerCount_ = 0;
+    // A listener wants every value read as a number, and every group kept.
+    bool Eager_ = false;
 
     EntityShape Shape_;
     std::string TypeText_;
@@ -86,14 +89,22 @@ class ShapeReader final : public GroupListener {
     std::array<Slot, 100> Values_;
     std::vector<int> Touched_;
 
-    // The vertex being read, and copies of the first and last vertex, whose
-    // texts the ends point into.
-    VertexShape Vertex_;
-    Slot VertexSlots_[3], BulgeSlot_, WidthSlots_[2], VertexFlags_;
+    // The vertex being read, and the last one the copy keeps, in two
+    // buffers that take turns: a kept vertex's texts stay while the next is
+    // read. A copy of the first vertex, where an outline starts.
+    struct VertexBuffer {
+        VertexShape Shape;
+        Slot Point[3], Bulge, Widths[2], Flags;
+    };
+    VertexBuffer Buffers_[2];
+    int Current_ = 0; // the buffer the open vertex is read into
+    int Kept_ = -1;   // the buffer of the last vertex kept, or none
+    VertexShape& Open() { return Buffers_[Current_].Shape; }
+    const VertexShape& Open() const { return Buffers_[Current_].Shape; }
     bool VertexOpen_ = false;
     bool VertexDropped_ = false;
-    ShapePoint FirstVertex_, LastVertex_;
-    Slot FirstSlots_[3], LastSlots_[3];
+    ShapePoint FirstVertex_;
+    Slot FirstSlots_[3];
     // A spline's first and last control and fit points.
     ShapePoint SplinePoints_[4]; // first control, last control, first fit, last fit
     Slot SplineSlots_[4][2];

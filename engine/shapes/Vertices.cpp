@@ -17,12 +17,14 @@ void Clear(ShapePoint& point) {
 void ShapeReader::VertexGroup(int code, std::string_view read, std::string_view written) {
     // An LWPOLYLINE's 10 starts a vertex; an R12 polyline's VERTEX starts
     // one of its own, and its 10 is its X.
-    if (code == dxf::FirstX && !(InVertex_ && VertexOpen_ && !Vertex_.Point.Axis[0].Present())) {
+    if (code == dxf::FirstX && !(InVertex_ && VertexOpen_ && !Open().Point.Axis[0].Present())) {
         CloseVertex();
         OpenVertex();
     }
+    VertexBuffer& buffer = Buffers_[Current_];
+    VertexShape& vertex = buffer.Shape;
     if (code == dxf::FirstX) {
-        Take(Vertex_.Point.Axis[0], VertexSlots_[0], read, written);
+        Take(vertex.Point.Axis[0], buffer.Point[0], read, written);
         return;
     }
     if (!VertexOpen_) {
@@ -32,21 +34,20 @@ void ShapeReader::VertexGroup(int code, std::string_view read, std::string_view 
     }
     switch (code) {
     case dxf::FirstY:
-        Take(Vertex_.Point.Axis[1], VertexSlots_[1], read, written);
-        return;
     case dxf::FirstZ:
-        Take(Vertex_.Point.Axis[2], VertexSlots_[2], read, written);
+        Take(vertex.Point.Axis[code / 10 - 1], buffer.Point[code / 10 - 1], read, written);
         return;
     case dxf::BulgeCode:
-        Take(Vertex_.Bulge, BulgeSlot_, read, written);
+        if (Eager_) Take(vertex.Bulge, buffer.Bulge, read, written);
         return;
     case 40:
     case 41:
-        Take(code == 40 ? Vertex_.StartWidth : Vertex_.EndWidth, WidthSlots_[code - 40], read,
-             written);
+        if (Eager_)
+            Take(code == 40 ? vertex.StartWidth : vertex.EndWidth, buffer.Widths[code - 40], read,
+                 written);
         return;
     case dxf::FlagsCode:
-        if (InVertex_) Take(Vertex_.Flags, VertexFlags_, read, written);
+        if (InVertex_ && Eager_) Take(vertex.Flags, buffer.Flags, read, written);
         return;
     default:
         return;
@@ -54,34 +55,46 @@ void ShapeReader::VertexGroup(int code, std::string_view read, std::string_view 
 }
 
 void ShapeReader::OpenVertex() {
-    Vertex_ = VertexShape();
-    Vertex_.Index = Shape_.Vertices;
+    VertexShape& vertex = Open();
+    // A value with no group is only marked so: its texts are not looked at.
+    for (ShapeValue* value : {&vertex.Point.Axis[0], &vertex.Point.Axis[1], &vertex.Point.Axis[2],
+                              &vertex.Bulge, &vertex.StartWidth, &vertex.EndWidth, &vertex.Flags})
+        value->InState = value->OutState = NumberRead::Missing;
+    vertex.Dropped = false;
+    vertex.PreviousKept = nullptr;
+    vertex.Index = Shape_.Vertices;
     VertexOpen_ = true;
     VertexDropped_ = false;
 }
 
-// The vertex read last is whole: told, and kept where an end may need it.
+// The vertex read last is whole: told, with the one kept before it. One the
+// copy keeps stays in its buffer while the next is read into the other.
 void ShapeReader::CloseVertex() {
     if (!VertexOpen_) return;
     VertexOpen_ = false;
-    Vertex_.Dropped = VertexDropped_;
+    VertexBuffer& buffer = Buffers_[Current_];
+    VertexShape& vertex = buffer.Shape;
+    vertex.Dropped = VertexDropped_;
     VertexDropped_ = false;
-    if (Vertex_.Dropped) StandWhereRounded(Vertex_.Point, VertexSlots_);
+    if (vertex.Dropped) StandWhereRounded(vertex.Point, buffer.Point);
+    vertex.PreviousKept = Kept_ < 0 ? nullptr : &Buffers_[Kept_].Shape.Point;
     ++Shape_.Vertices;
     for (std::size_t i = 0; i < ListenerCount_; ++i)
-        Listeners_[i]->Vertex(Shape_, Vertex_);
-    auto copy = [this](ShapePoint& to, Slot(&slots)[3]) {
+        Listeners_[i]->Vertex(Shape_, vertex);
+    if (vertex.Index == 0) {
         for (int axis = 0; axis < 3; ++axis) {
-            const ShapeValue& from = Vertex_.Point.Axis[axis];
-            slots[axis].Read.assign(from.Read);
-            slots[axis].Written.assign(from.Written);
-            to.Axis[axis] = from;
-            to.Axis[axis].Read = slots[axis].Read;
-            to.Axis[axis].Written = slots[axis].Written;
+            const ShapeValue& from = vertex.Point.Axis[axis];
+            FirstSlots_[axis].Read.assign(from.Read);
+            FirstSlots_[axis].Written.assign(from.Written);
+            FirstVertex_.Axis[axis] = from;
+            FirstVertex_.Axis[axis].Read = FirstSlots_[axis].Read;
+            FirstVertex_.Axis[axis].Written = FirstSlots_[axis].Written;
         }
-    };
-    if (Vertex_.Index == 0) copy(FirstVertex_, FirstSlots_);
-    copy(LastVertex_, LastSlots_);
+    }
+    if (!vertex.Dropped) {
+        Kept_ = Current_;
+        Current_ ^= 1;
+    }
 }
 
 // A spline's control points (10, 20), fit points (11, 21), knots (40) and
@@ -93,10 +106,6 @@ void ShapeReader::SplineGroup(int code, std::string_view read, std::string_view 
         OwnGroup(code, read, written);
         return;
     }
-    double number = 0;
-    const NumberRead state = ReadNumber(written, number);
-    if (state == NumberRead::NoNumber) ++Shape_.ListNoNumbers;
-    Shape_.ListNotFinite = Shape_.ListNotFinite || state == NumberRead::NotFinite;
     const bool fit = code == 11 || code == 21;
     if (code == 10 || code == 11) {
         // Its first and last point, with their texts, are where it may end.
@@ -110,6 +119,11 @@ void ShapeReader::SplineGroup(int code, std::string_view read, std::string_view 
         const int which = SplineSeen_[first + 1] ? first + 1 : first;
         Take(SplinePoints_[which].Axis[1], SplineSlots_[which][1], read, written);
     }
+    if (!Eager_) return;
+    double number = 0;
+    const NumberRead state = ReadNumber(written, number);
+    if (state == NumberRead::NoNumber) ++Shape_.ListNoNumbers;
+    Shape_.ListNotFinite = Shape_.ListNotFinite || state == NumberRead::NotFinite;
     if (state != NumberRead::Number) return;
     auto add = [this](auto& list, auto value) {
         if (list.size() < EntityShape::ListLimit)

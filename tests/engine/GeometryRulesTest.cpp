@@ -699,7 +699,7 @@ std::size_t HeldSize(const Form& form, std::string_view lfText) {
 // groups the limit falls. Each one here would be a circle: two halves, with
 // a long run of application data before its vertices.
 TEST(GeometryRulesTest, AClosedPolylineTooLargeToHoldIsKeptAndRounded) {
-    const std::size_t limit = EntityContext::MaxShapeSize;
+    const std::size_t limit = HeldHead::MaxShapeSize;
     const std::string group = "1000\n" + std::string(60, 'x') + "\n";
     // What follows must be left as it would be: a VERTEX after a SEQEND is
     // no polyline's.
