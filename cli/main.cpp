@@ -3,8 +3,8 @@
 #include "cli/Batch.h"
 #include "cli/Platform.h"
 #include "cli/Printing.h"
+#include "common/Exception.h"
 #include "common/Text.h"
-#include "engine/Exception.h"
 #include "preview/Svg.h"
 
 #include <cstdio>
