@@ -3,8 +3,8 @@
 #include "cli/Batch.h"
 #include "cli/Platform.h"
 #include "cli/Printing.h"
+#include "common/Exception.h"
 #include "common/Text.h"
-#include "engine/Exception.h"
 #include "preview/Svg.h"
 
 #include <cstdio>
@@ -49,6 +49,12 @@ class Run {
     bool CorrectOne(cli::Batch& batch, std::size_t job);
 
   private:
+    // The pass over one input, and its picture where one is asked for; true
+    // when both are complete. The report is the caller's: the result points
+    // into it.
+    bool Correct(cli::Batch& batch, std::size_t job, tarvilo::FixReport& report,
+                 cli::InputResult& result, cli::PreviewResult& preview) const;
+    void Note(cli::InputResult& result, const cli::Message& message) const;
     void Draw(const tarvilo::preview::Geometry& geometry, const cli::InputResult& result,
               cli::PreviewResult& preview) const;
     void Tell(const cli::InputResult& result, bool completed, bool toStandardOutput);
@@ -87,9 +93,15 @@ void Run::Draw(const tarvilo::preview::Geometry& geometry, const cli::InputResul
     preview.Error = tarvilo::preview::WriteSvgFile(preview.Path, geometry, *result.Report, title);
 }
 
+// The report for scripts has the CLI's own words in English, whatever the
+// language of the lines.
+void Run::Note(cli::InputResult& result, const cli::Message& message) const {
+    result.Status = message.In(Language::English);
+    result.Told = message.In(Language_);
+}
+
 bool Run::CorrectOne(cli::Batch& batch, std::size_t job) {
     const cli::Job& paths = batch.Jobs()[job];
-    const bool fromStandardInput = paths.Input == cli::StandardStreamName;
     const bool standardOutput = paths.Output == cli::StandardStreamName;
     // Nothing else may be printed where the drawing goes.
     const bool toStandardOutput = standardOutput || tarvilo::NamesStandardOutput(paths.Output);
@@ -98,26 +110,29 @@ bool Run::CorrectOne(cli::Batch& batch, std::size_t job) {
     result.Input = paths.Input;
     result.Output = paths.Output;
     cli::PreviewResult preview{paths.Preview, {}, {}};
-    // The report for scripts has the CLI's own words in English, whatever
-    // the language of the lines.
-    auto note = [&result, this](const cli::Message& message) {
-        result.Status = message.In(Language::English);
-        result.Told = message.In(Language_);
-    };
     if (const std::string* original = batch.CopyOf(job)) {
         result.Outcome = "Skipped";
-        note({Msg::Skipped, {*original}});
+        Note(result, {Msg::Skipped, {*original}});
         Tell(result, true, toStandardOutput);
         return true;
     }
     if (std::optional<cli::Message> refusal = batch.Refusal(job)) {
         result.Outcome = "Refused";
-        note(*refusal);
+        Note(result, *refusal);
         Tell(result, false, toStandardOutput);
         return false;
     }
-
     tarvilo::FixReport report;
+    const bool completed = Correct(batch, job, report, result, preview);
+    Tell(result, completed, toStandardOutput);
+    return completed;
+}
+
+bool Run::Correct(cli::Batch& batch, std::size_t job, tarvilo::FixReport& report,
+                  cli::InputResult& result, cli::PreviewResult& preview) const {
+    const cli::Job& paths = batch.Jobs()[job];
+    const bool fromStandardInput = paths.Input == cli::StandardStreamName;
+    const bool standardOutput = paths.Output == cli::StandardStreamName;
     bool completed = false;
     // The geometry is kept only for a picture; without one the pass is the plain one.
     std::optional<tarvilo::preview::Geometry> geometry;
@@ -154,11 +169,10 @@ bool Run::CorrectOne(cli::Batch& batch, std::size_t job) {
     } catch (const std::exception& error) {
         // Out of memory or the like: this input fails, the others go on.
         result.Outcome = "InternalError";
-        note({Msg::InternalError, {error.what()}});
+        Note(result, {Msg::InternalError, {error.what()}});
         result.Status = tarvilo::WithFullStop(result.Status);
         result.Told = tarvilo::WithFullStop(result.Told);
     }
-    Tell(result, completed, toStandardOutput);
     return completed;
 }
 

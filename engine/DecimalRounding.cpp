@@ -1,6 +1,6 @@
 #include "engine/DecimalRounding.h"
 
-#include "engine/Exception.h"
+#include "common/Exception.h"
 #include "engine/simd/ShortRound.h"
 
 #include <algorithm>

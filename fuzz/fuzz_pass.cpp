@@ -19,9 +19,9 @@
 //  - a completed pass counts the closed polylines removed, circles and
 //    others, and those kept as the model does, which judges each by all
 //    its vertices.
+#include "common/Exception.h"
 #include "engine/CorrectionPass.h"
 #include "engine/DecimalRounding.h"
-#include "engine/Exception.h"
 #include "engine/WatchedPass.h"
 #include "engine/rules/PolylineShape.h"
 

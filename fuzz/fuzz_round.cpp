@@ -9,8 +9,8 @@
 //    away from zero, done here on digit strings so that no length of number
 //    can overflow it;
 //  - every other text is a conversion error.
+#include "common/Exception.h"
 #include "engine/DecimalRounding.h"
-#include "engine/Exception.h"
 
 #include <array>
 #include <climits>

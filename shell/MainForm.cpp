@@ -25,6 +25,31 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     SetColor(clBtnFace);
     SetFont("MS Sans Serif", 11);
 
+    CreateKindControls();
+    CreatePlacesControls();
+
+    Button1 = new TButton(this);
+    Button1->SetBounds(8, 104, 75, 25);
+    Button1->SetCaption("Исправить");
+    Button1->OnClick = [this] { Button1Click(); };
+
+    // Wide enough for the longest status, a bad group code on a line with an
+    // eight-digit number, to take two lines beside the button, and no more,
+    // whatever the scale: a scaled font rounds up and runs a little wider.
+    Label1 = new TLabel(this);
+    Label1->SetBounds(88, 104, 161, 25);
+
+    OpenDialog1 = new TOpenDialog(this);
+
+    SetTabOrder({Button1, CheckBox1, ComboBox1, CheckBox2, CheckBox3, ComboBox2});
+
+    Label1->SetFontColor(clWindowText);
+    Label1->SetCaption("");
+    ComboBox1->SetEnabled(true);
+    ComboBox2->SetEnabled(false);
+}
+
+void TForm1::CreateKindControls() {
     Label3 = new TLabel(this);
     Label3->SetBounds(16, 4, 86, 13);
     Label3->SetAutoSize(true);
@@ -46,7 +71,9 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     CheckBox1->SetBounds(8, 80, 129, 17);
     CheckBox1->SetCaption("Удалить окружности");
     CheckBox1->SetChecked(true);
+}
 
+void TForm1::CreatePlacesControls() {
     Label2 = new TLabel(this);
     Label2->SetBounds(176, 4, 72, 13);
     Label2->SetAutoSize(true);
@@ -61,26 +88,6 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     ComboBox2->SetBounds(176, 46, 73, 21);
     ComboBox2->SetItems(PrecisionItems);
     ComboBox2->SetItemIndex(2);
-
-    Button1 = new TButton(this);
-    Button1->SetBounds(8, 104, 75, 25);
-    Button1->SetCaption("Исправить");
-    Button1->OnClick = [this] { Button1Click(); };
-
-    // Wide enough for the longest status, a bad group code on a line with an
-    // eight-digit number, to take two lines beside the button, and no more,
-    // whatever the scale: a scaled font rounds up and runs a little wider.
-    Label1 = new TLabel(this);
-    Label1->SetBounds(88, 104, 161, 25);
-
-    OpenDialog1 = new TOpenDialog(this);
-
-    SetTabOrder({Button1, CheckBox1, ComboBox1, CheckBox2, CheckBox3, ComboBox2});
-
-    Label1->SetFontColor(clWindowText);
-    Label1->SetCaption("");
-    ComboBox1->SetEnabled(true);
-    ComboBox2->SetEnabled(false);
 }
 
 void TForm1::CheckBox2Click() {

@@ -27,6 +27,10 @@ class TForm1 : public widgets::TForm {
     void Button1Click(); // runs one pass on the drawing picked
 
   private:
+    // The controls in the order they are made: the kinds to correct down the
+    // left, then the places of each down the right.
+    void CreateKindControls();
+    void CreatePlacesControls();
     void ShowStatus(tarvilo::FixOutcome outcome, const tarvilo::FixReport& report);
     tarvilo::FixOptions OptionsFromControls() const;
 };

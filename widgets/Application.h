@@ -2,7 +2,7 @@
 // one place where errors that escape a handler end up.
 #pragma once
 
-#include "engine/Exception.h"
+#include "common/Exception.h"
 
 #include <exception>
 #include <functional>

@@ -1,5 +1,5 @@
 #include "engine/DecimalRounding.h"
-#include "engine/Exception.h"
+#include "common/Exception.h"
 
 #include <gtest/gtest.h>
 

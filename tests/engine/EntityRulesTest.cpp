@@ -1,6 +1,6 @@
 #include "TestSupport.h"
+#include "common/Exception.h"
 #include "engine/CorrectionPass.h"
-#include "engine/Exception.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // real drawings, generated ones in every form, and drawings made to put
 // line ends, "  0" lines and bare line feeds on every edge of a block.
 #include "TestSupport.h"
+#include "common/Exception.h"
 #include "engine/CorrectionPass.h"
-#include "engine/Exception.h"
 #include "engine/io/LineReader.h"
 #include "gen/DxfGenerator.h"
 

@@ -4,8 +4,8 @@
 // code/value pairs), with LF and CR LF, and through the fast pass and the
 // plain one, which must agree byte for byte.
 #include "TestSupport.h"
+#include "common/Exception.h"
 #include "engine/CorrectionPass.h"
-#include "engine/Exception.h"
 #include "engine/rules/EntityContext.h"
 #include "engine/rules/PolylineShape.h"
 #include "gen/DxfGenerator.h"

@@ -1,8 +1,8 @@
 // The user's drawing is never changed: not by any outcome of a pass, and not
 // when the output path turns out to reach the input file itself.
 #include "TestSupport.h"
+#include "common/Exception.h"
 #include "engine/CorrectionPass.h"
-#include "engine/Exception.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>

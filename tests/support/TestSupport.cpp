@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "engine/Exception.h"
+#include "common/Exception.h"
 
 #include <algorithm>
 #include <filesystem>

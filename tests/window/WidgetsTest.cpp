@@ -3,7 +3,7 @@
 #include "ModalAnswerer.h"
 #include "QtWidgetOf.h"
 
-#include "engine/Exception.h"
+#include "common/Exception.h"
 #include "widgets/Application.h"
 #include "widgets/Controls.h"
 #include "widgets/Form.h"

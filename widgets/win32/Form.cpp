@@ -202,18 +202,34 @@ LRESULT CALLBACK TForm::Native::WindowProcedure(HWND window, UINT message, WPARA
     }
 }
 
+void TForm::Native::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (lParam != 0) {
+        if (TControl* control = ControlOf(reinterpret_cast<HWND>(lParam)))
+            control->NativePart().Notify(HIWORD(wParam));
+    } else if (LOWORD(wParam) == IDOK) {
+        // Return in a form: the focused button is pressed.
+        TControl* focused = ControlOf(GetFocus());
+        if (dynamic_cast<TButton*>(focused) != nullptr) focused->NativePart().Notify(BN_CLICKED);
+    }
+}
+
+// A form gives the focus back to the control that had it, as a dialog box
+// does, when it is active again (after an error box, say).
+void TForm::Native::OnActivate(WORD state) {
+    if (state == WA_INACTIVE) {
+        const HWND focused = GetFocus();
+        if (focused != nullptr && IsChild(Window, focused)) LastFocus = focused;
+    } else if (LastFocus != nullptr && IsWindow(LastFocus) && IsWindowEnabled(LastFocus)) {
+        SetFocus(LastFocus);
+    } else {
+        SetFocus(GetNextDlgTabItem(Window, nullptr, FALSE));
+    }
+}
+
 LRESULT TForm::Native::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
-        if (lParam != 0) {
-            if (TControl* control = ControlOf(reinterpret_cast<HWND>(lParam)))
-                control->NativePart().Notify(HIWORD(wParam));
-        } else if (LOWORD(wParam) == IDOK) {
-            // Return in a form: the focused button is pressed.
-            TControl* focused = ControlOf(GetFocus());
-            if (dynamic_cast<TButton*>(focused) != nullptr)
-                focused->NativePart().Notify(BN_CLICKED);
-        }
+        OnCommand(wParam, lParam);
         return 0;
     case WM_CTLCOLORSTATIC: {
         TControl* control = ControlOf(reinterpret_cast<HWND>(lParam));
@@ -232,16 +248,7 @@ LRESULT TForm::Native::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 1;
     }
     case WM_ACTIVATE:
-        // A form gives the focus back to the control that had it, as a
-        // dialog box does, when it is active again (after an error box, say).
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            const HWND focused = GetFocus();
-            if (focused != nullptr && IsChild(Window, focused)) LastFocus = focused;
-        } else if (LastFocus != nullptr && IsWindow(LastFocus) && IsWindowEnabled(LastFocus)) {
-            SetFocus(LastFocus);
-        } else {
-            SetFocus(GetNextDlgTabItem(Window, nullptr, FALSE));
-        }
+        OnActivate(LOWORD(wParam));
         return 0;
     case WM_DPICHANGED: {
         Dpi = HIWORD(wParam);

@@ -71,6 +71,10 @@ struct TForm::Native {
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // WM_COMMAND: a control's notification, or Return pressed in the form.
+    void OnCommand(WPARAM wParam, LPARAM lParam);
+    // WM_ACTIVATE, `state` being WA_INACTIVE when the form loses the focus.
+    void OnActivate(WORD state);
     // The control of this form's behind a window, if it is one.
     TControl* ControlOf(HWND window) const;
     HBRUSH Background() const;

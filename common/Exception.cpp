@@ -1,4 +1,4 @@
-#include "engine/Exception.h"
+#include "common/Exception.h"
 
 namespace tarvilo {
 

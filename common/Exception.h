@@ -1,4 +1,5 @@
-// Error types that cross from the engine to its callers.
+// The errors that cross from one part of the program to another: the engine
+// raises them, the command-line tool and the window show their messages.
 #pragma once
 
 #include <exception>
