@@ -49,8 +49,40 @@ FixOutcome Settle(FixOutcome outcome, LineReader& reader, LineWriter& writer,
     return outcome;
 }
 
-// The walk is watched by the shape reader when anyone needs shapes, and by
-// `groups` too when given.
+// Who hears a reading: the joint check when the pass checks joints, a
+// caller's listener of shapes, and a test's listener of groups.
+struct Listeners {
+    bool Checking = false;
+    ShapeListener* Shapes = nullptr;
+    GroupListener* Groups = nullptr;
+    const KeepPolicy* Keep = nullptr;
+};
+
+// The reading that writes the copy, watched by the shape reader when anyone
+// needs shapes; the joints it found go into the report.
+FixOutcome ReadAndCheck(LineReader& reader, LineWriter& writer, const FixOptions& options,
+                        FixReport& report, bool plain, const Listeners& told) {
+    JointCheck joints(options);
+    ShapeReader shapes(options, told.Keep);
+    if (told.Checking) shapes.Listen(joints);
+    if (told.Shapes != nullptr) shapes.Listen(*told.Shapes);
+    GroupListenerPair both(shapes, told.Groups != nullptr ? *told.Groups : shapes);
+    GroupListener* watching = nullptr;
+    if (told.Groups != nullptr)
+        watching = &both;
+    else if (told.Checking || told.Shapes != nullptr)
+        watching = &shapes;
+    const FixOutcome outcome = ReadDrawing(reader, writer, options, report, plain, watching);
+    shapes.Finish();
+    if (told.Checking) {
+        joints.Finish(report);
+        report.JointsKept = shapes.EndsKept();
+    } else {
+        report.JointsChecked = options.CheckJoints;
+    }
+    return outcome;
+}
+
 FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptions& options,
                    FixReport& report, bool plain, ShapeListener* listener,
                    GroupListener* groups = nullptr) {
@@ -88,27 +120,10 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
         return FixOutcome::OutputOpenFailed;
     }
     report.PermissionsLost = !writer.KeptPermissions();
-
-    JointCheck joints(options);
-    ShapeReader shapes(options, twice ? &keep : nullptr);
-    if (checking) shapes.Listen(joints);
-    if (listener != nullptr) shapes.Listen(*listener);
-    GroupListenerPair both(shapes, groups != nullptr ? *groups : shapes);
-    GroupListener* told = nullptr;
-    if (groups != nullptr)
-        told = &both;
-    else if (checking || listener != nullptr)
-        told = &shapes;
-    FixOutcome outcome = ReadDrawing(reader, writer, options, report, plain, told);
+    const Listeners told{checking, listener, groups, twice ? &keep : nullptr};
+    FixOutcome outcome = ReadAndCheck(reader, writer, options, report, plain, told);
     outcome = Settle(outcome, reader, writer, twice ? &first : nullptr);
     reader.Close();
-    shapes.Finish();
-    if (checking) {
-        joints.Finish(report);
-        report.JointsKept = shapes.EndsKept();
-    } else {
-        report.JointsChecked = options.CheckJoints;
-    }
     // Only a copy of a whole drawing may take the output's name. A stream
     // cannot be taken back: it gets the rest of what was read.
     const bool keepCopy = CopyWritten(outcome, report) ||
