@@ -1,8 +1,6 @@
 #include "preview/Finite.h"
 
-#include "common/Text.h"
-
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 
 namespace tarvilo::preview {
@@ -10,11 +8,11 @@ namespace tarvilo::preview {
 namespace {
 
 bool Within(double value) {
-    return std::abs(value) <= LargestCoordinate; // false for nan
+    return std::abs(value) <= LargestNumber; // false for nan
 }
 
 // Follows a shape's outline and notes any number it could not draw.
-class Check final : public Tracer {
+class FiniteCheck final : public Tracer {
   public:
     bool Ok = true;
 
@@ -28,38 +26,90 @@ class Check final : public Tracer {
     void Close() override {}
 };
 
+// Codes 10 to 59 are an entity's coordinates, sizes and angles.
+constexpr int FirstRealCode = 10;
+constexpr int PastRealCodes = 60;
+
 } // namespace
 
-NumberRead ReadNumber(std::string_view text, double& value) {
-    text = TrimBlanks(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const char* end = text.data() + text.size();
-    double number = 0;
-    auto [stop, error] = std::from_chars(text.data(), end, number);
-    if (text.empty() || stop != end) return NumberRead::NoNumber;
-    // Out of range is too large (1e309) or too small (1e-400); only a
-    // mantissa of hundreds of digits makes the exponent's sign mislead.
-    if (error == std::errc::result_out_of_range)
-        return text.find("e-") == std::string_view::npos &&
-                       text.find("E-") == std::string_view::npos
-                   ? NumberRead::NotFinite
-                   : NumberRead::NoNumber;
-    if (error != std::errc()) return NumberRead::NoNumber;
-    if (!Within(number)) return NumberRead::NotFinite;
-    value = number;
-    return NumberRead::Number;
+const ShapeValue& ValueOf(const EntityShape& entity, int code) {
+    switch (code) {
+    case 10:
+    case 20:
+    case 30:
+        return entity.First.Axis[code / 10 - 1];
+    case 11:
+    case 21:
+    case 31:
+        return entity.Second.Axis[code / 10 - 1];
+    case 70:
+        return entity.Flags;
+    default:
+        return entity.Value(code);
+    }
+}
+
+double NumberOr(const EntityShape& entity, int code, double otherwise) {
+    const ShapeValue& value = ValueOf(entity, code);
+    return value.OutState == NumberRead::Number ? value.Out : otherwise;
+}
+
+bool HasNumber(const EntityShape& entity, int code) {
+    return ValueOf(entity, code).OutState == NumberRead::Number;
+}
+
+ShapeValue AsRead(const ShapeValue& value) {
+    ShapeValue read = value;
+    read.Written = value.Read;
+    read.Out = value.In;
+    read.OutState = value.InState;
+    return read;
 }
 
 bool Drawable(const Geometry& geometry, const Shape& shape) {
-    Check check;
+    FiniteCheck check;
     geometry.Trace(shape, check);
     return check.Ok;
 }
 
-bool Geometry::Number(std::string_view written, double& value) {
-    const NumberRead read = ReadNumber(written, value);
-    NotFinite_ = NotFinite_ || read == NumberRead::NotFinite;
-    return read == NumberRead::Number;
+bool Geometry::Number(const ShapeValue& value, double& number) {
+    Check(value);
+    if (value.OutState != NumberRead::Number) return false;
+    number = value.Out;
+    return true;
+}
+
+void Geometry::Check(const ShapeValue& value) {
+    NotFinite_ = NotFinite_ || value.OutState == NumberRead::NotFinite;
+}
+
+// The values an entity is not drawn by (heights, thickness, its plane) are
+// still numbers of it: one that is not finite leaves it out all the same.
+// `notChecked` are codes whose values the entity's kind leaves unread.
+void Geometry::CheckOwnValues(const EntityShape& entity, std::initializer_list<int> notChecked) {
+    for (const ShapeValue& normal : entity.Normal)
+        Check(normal);
+    for (int code = FirstRealCode; code < PastRealCodes; ++code)
+        if (std::find(notChecked.begin(), notChecked.end(), code) == notChecked.end())
+            Check(ValueOf(entity, code));
+}
+
+// An arc, circle, ellipse, spline, INSERT or BLOCK is drawn by its values
+// alone: without any of its coordinates, sizes and angles there is nothing
+// to draw.
+void Geometry::NeedValues(const EntityShape& entity) {
+    for (const ShapeValue& normal : entity.Normal)
+        Check(normal);
+    for (int code = FirstRealCode; code < PastRealCodes; ++code) {
+        const NumberRead state = ValueOf(entity, code).OutState;
+        NotFinite_ = NotFinite_ || state == NumberRead::NotFinite;
+        Tally_.NotNumbers += state == NumberRead::NoNumber;
+        Unreadable_ = Unreadable_ || state == NumberRead::NoNumber;
+    }
+    // A spline's points, knots and weights, each counted.
+    NotFinite_ = NotFinite_ || entity.ListNotFinite;
+    Tally_.NotNumbers += entity.ListNoNumbers;
+    Unreadable_ = Unreadable_ || entity.ListNoNumbers != 0;
 }
 
 bool Geometry::CountNotFinite() {

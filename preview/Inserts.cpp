@@ -1,5 +1,6 @@
 // Blocks and the INSERTs that place them: each copy an INSERT asks for,
 // nested or not, counts against the picture's placement budget.
+#include "common/Text.h"
 #include "preview/Finite.h"
 #include "preview/Geometry.h"
 
@@ -9,7 +10,19 @@
 
 namespace tarvilo::preview {
 
-void Geometry::FinishBlock() {
+namespace {
+
+// A block's name is looked up as a key; no CAD program writes a longer one.
+constexpr std::size_t LongestBlockName = 1024;
+
+std::string NameOf(const EntityShape& entity) {
+    return std::string(TrimBlanks(entity.Name).substr(0, LongestBlockName));
+}
+
+} // namespace
+
+void Geometry::FinishBlock(const EntityShape& entity) {
+    NeedValues(entity);
     InBlock_ = true;
     // No copy of a block whose base point is not finite could be drawn.
     // Each definition costs a vertex: a drawing of countless blocks is held
@@ -17,35 +30,44 @@ void Geometry::FinishBlock() {
     BlockKept_ = !CountNotFinite() && Reserve(1);
     if (!BlockKept_) return;
     Block block;
-    block.BaseX = Values_[10];
-    block.BaseY = Values_[20];
+    block.BaseX = NumberOr(entity, 10, 0);
+    block.BaseY = NumberOr(entity, 20, 0);
     Blocks_.push_back(std::move(block));
     // A name defined twice keeps its first definition.
-    BlockNames_.emplace(Name_, Blocks_.size() - 1);
+    BlockNames_.emplace(NameOf(entity), Blocks_.size() - 1);
 }
 
-void Geometry::FinishInsert() {
+void Geometry::FinishInsert(const EntityShape& entity) {
+    // Without the blocks told, there is nothing to place.
+    if (!Options_.FixBlocks) {
+        ++(InBlock_ ? Tally_.BlockNotDrawn : Tally_.InsertsNotDrawn);
+        return;
+    }
+    NeedValues(entity);
     if (Unreadable_ || (InBlock_ && !BlockKept_) || CountNotFinite()) return;
     Insert insert;
-    insert.Name = Name_;
-    const Plane plane = PlaneOf(Normal_);
-    const double sx = Has_[41] ? Values_[41] : 1, sy = Has_[42] ? Values_[42] : 1;
-    const double angle = Values_[50] * std::numbers::pi / 180;
+    insert.Name = NameOf(entity);
+    const ShapePlane& plane = entity.Plane;
+    const double sx = NumberOr(entity, 41, 1), sy = NumberOr(entity, 42, 1);
+    const double angle = NumberOr(entity, 50, 0) * std::numbers::pi / 180;
     const double c = std::cos(angle), s = std::sin(angle);
     // In its own plane: scaled, turned, moved to its point.
-    Placement own{c * sx, s * sx, -s * sy, c * sy, Values_[10], Values_[20]};
+    Placement own{
+        c * sx, s * sx, -s * sy, c * sy, NumberOr(entity, 10, 0), NumberOr(entity, 20, 0)};
     // Its plane seen from above, at its height along the normal.
-    const double z = Values_[30];
+    const double z = NumberOr(entity, 30, 0);
     Placement onto{plane.Ax[0], plane.Ax[1],    plane.Ay[0],
                    plane.Ay[1], z * plane.N[0], z * plane.N[1]};
     insert.Place = onto.After(own);
     // An array of copies, its steps along the turned axes.
-    auto count = [this](int code) {
-        return Has_[code] ? static_cast<std::uint32_t>(std::clamp(Values_[code], 1.0, 1e6)) : 1u;
+    auto count = [&entity](int code) {
+        return HasNumber(entity, code)
+                   ? static_cast<std::uint32_t>(std::clamp(NumberOr(entity, code, 1), 1.0, 1e6))
+                   : 1u;
     };
     insert.Columns = count(70);
     insert.Rows = count(71);
-    const double column = Values_[44], row = Values_[45];
+    const double column = NumberOr(entity, 44, 0), row = NumberOr(entity, 45, 0);
     onto.E = onto.F = 0;
     onto.Apply(c * column, s * column, insert.ColumnX, insert.ColumnY);
     onto.Apply(-s * row, c * row, insert.RowX, insert.RowY);

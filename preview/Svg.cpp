@@ -264,13 +264,13 @@ void AppendRings(Stream& stream, const Geometry& geometry, const RingSize& ring,
 }
 
 // A larger ring of its own colour where rounding opened a joint.
-void AppendJointRings(Stream& stream, const Geometry& geometry, const RingSize& ring, int fine) {
+void AppendJointRings(Stream& stream, const FixReport& report, const RingSize& ring, int fine) {
     std::string& out = stream.Text;
     out += "<g id=\"opened\" class=\"opened\">\n";
     PathWriter paths(stream);
     const double r = 2 * ring.Radius;
     const int places = std::max(fine, ring.Places);
-    for (const auto& [x, y] : geometry.OpenedJoints()) {
+    for (const auto& [x, y] : report.OpenedAt) {
         AppendRing(paths.Start(), x, y, r, places, ring.Places);
     }
     paths.Close();
@@ -279,17 +279,16 @@ void AppendJointRings(Stream& stream, const Geometry& geometry, const RingSize& 
 
 // With what the options did to keep joints closed and to drop segments that
 // rounding made points, when they were asked for.
-std::string OpenedLegend(const Geometry& geometry, const FixReport& report,
-                         const FixOptions& options) {
+std::string OpenedLegend(const FixReport& report, const FixOptions& options) {
     std::string text = CountOf(report.JointsOpened, "joint", "joints") + " opened by rounding";
-    const std::size_t drawn = geometry.OpenedJoints().size();
+    const std::size_t drawn = report.OpenedAt.size();
     if (drawn != report.JointsOpened)
         text += " (" + std::to_string(drawn) + " ringed: those inside block definitions are not)";
     if (options.KeepJoints)
         text += "; " + CountOf(report.JointsKept, "end", "ends") + " kept as read, joints closed";
     if (options.DropZeroLength)
-        text += "; " + CountOf(report.ZeroLengthDropped, "zero-length segment",
-                               "zero-length segments") +
+        text += "; " +
+                CountOf(report.ZeroLengthDropped, "zero-length segment", "zero-length segments") +
                 " dropped";
     return text;
 }
@@ -432,7 +431,7 @@ void AppendCaption(Caption& caption, std::string& out, const Geometry& geometry,
         out += "<path class=\"moved\" d=\"M" + Exact(x + 7) + ' ' + Exact(y) +
                "a5 5 0 1 0 10 0a5 5 0 1 0-10 0\"/>\n";
     });
-    caption.Legend(OpenedLegend(geometry, report, options), [&out](double x, double y) {
+    caption.Legend(OpenedLegend(report, options), [&out](double x, double y) {
         out += "<path class=\"opened\" d=\"M" + Exact(x + 5) + ' ' + Exact(y) +
                "a7 7 0 1 0 14 0a7 7 0 1 0-14 0\"/>\n";
     });
@@ -480,7 +479,7 @@ bool RenderSvg(const Geometry& geometry, const FixReport& report, std::string_vi
     AppendShapes(stream, geometry, false, fine);
     AppendShapes(stream, geometry, true, fine);
     AppendRings(stream, geometry, RingSizeOf(window, drawingHeight), fine);
-    AppendJointRings(stream, geometry, RingSizeOf(window, drawingHeight), fine);
+    AppendJointRings(stream, report, RingSizeOf(window, drawingHeight), fine);
     out += "</svg>\n";
     out += body;
     out += "</svg>\n";

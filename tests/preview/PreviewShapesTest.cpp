@@ -354,6 +354,19 @@ TEST(PreviewShapesTest, EachKindIsDrawnWhereItLies) {
          2,
          2,
          2},
+        // The copy leaves out the LINE that rounds to a point, drawn
+        // removed where it was read, and the polyline's first vertex, which
+        // rounds onto the second; that one, moved by 0.0012, is ringed.
+        {"a LINE and a vertex rounding made points",
+         Section("  0\nLINE\n 10\n1.0001\n 20\n2.0\n 11\n1.0004\n 21\n2.0\n"
+                 "  0\nLWPOLYLINE\n 70\n     0\n 10\n5.0\n 20\n0.0\n 10\n5.0012\n 20\n0.0\n"
+                 " 10\n7.0\n 20\n0.0\n"),
+         FixOptions{.FixLines = true, .DropZeroLength = true},
+         {{'M', 1.0001, 2}, {'L', 1.0004, 2}, {'M', 5, 0}, {'L', 7, 0}},
+         {1.0001, 0, 7, 2, false},
+         1,
+         1,
+         1},
     };
     for (const Case& c : cases) {
         for (const std::string& input : {c.Input, BareCodes(c.Input)}) {

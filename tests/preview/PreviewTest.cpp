@@ -148,6 +148,13 @@ TEST(PreviewTest, OpenedJointsAreRingedWhereTheCorrectedEndWasWritten) {
         const Picture none = Draw(input, FixOptions{.FixPolylines = false});
         EXPECT_EQ(none.Pass.Report.JointsOpened, 0u);
         EXPECT_EQ(none.Read.JointRings, 0u);
+        // The rings are the joints the pass found: with its check off it
+        // finds none, and the picture looks for none of its own.
+        FixOptions unchecked = lines;
+        unchecked.CheckJoints = false;
+        const Picture blind = Draw(input, unchecked);
+        EXPECT_TRUE(blind.Pass.Report.OpenedAt.empty());
+        EXPECT_EQ(blind.Read.JointRings, 0u);
         // The ends at the arc kept as read: nothing to ring, and the caption
         // counts them; the segment rounding shrank is dropped and counted.
         FixOptions keeping = lines;
