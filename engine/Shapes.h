@@ -161,10 +161,10 @@ class ShapeListener {
     virtual void Entity(const EntityShape& entity) = 0;
     // Needs to be told nothing more: the pass may go on without telling it.
     virtual bool Satisfied() const { return false; }
-    // Wants every value of every shape read as a number as it is told, and
-    // a spline's lists: a listener that draws the shapes. One that does not
-    // (the joint check) gets the values it may need unread, and reads what
-    // it asks for with InNumber and OutNumber.
+    // Wants every value of every shape, as written, read as a number as it
+    // is told, and a spline's lists: a listener that draws the shapes. One
+    // that does not (the joint check) gets the values it may need unread,
+    // and reads what it asks for with InNumber and OutNumber.
     virtual bool WantsEveryNumber() const { return false; }
 
   protected:

@@ -61,8 +61,7 @@ bool HasNumber(const EntityShape& entity, int code) {
 ShapeValue AsRead(const ShapeValue& value) {
     ShapeValue read = value;
     read.Written = value.Read;
-    read.Out = value.In;
-    read.OutState = value.InState;
+    read.OutState = InNumber(value, read.Out);
     return read;
 }
 

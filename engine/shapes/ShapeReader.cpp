@@ -60,13 +60,12 @@ void ShapeReader::Take(ShapeValue& value, Slot& slot, std::string_view read,
     const bool same = written.data() == read.data() && written.size() == read.size();
     if (!same) slot.Written.assign(written);
     value.Written = same ? value.Read : std::string_view(slot.Written);
-    if (!Eager_) {
-        value.InState = value.OutState = NumberRead::Unread;
-        return;
-    }
-    value.InState = ReadNumber(read, value.In);
-    value.Out = value.In;
-    value.OutState = same ? value.InState : ReadNumber(written, value.Out);
+    value.InState = value.OutState = NumberRead::Unread;
+    if (!Eager_) return;
+    // What is drawn is what is written; the texts as read are rarely read
+    // as numbers, and then when asked.
+    double unused = 0;
+    OutNumber(value, unused);
 }
 
 // The groups a reader keeps of an entity's own when no listener wants them
@@ -128,8 +127,11 @@ void ShapeReader::StartEntity(ShapeKind kind, std::string_view type) {
     Shape_.EndCount = 0;
     Kept_ = -1;
     Current_ = 0;
-    for (bool& seen : SplineSeen_)
-        seen = false;
+    // A spline's first and last points are of this spline only.
+    for (int i = 0; i < 4; ++i) {
+        SplineSeen_[i] = false;
+        SplinePoints_[i] = ShapePoint();
+    }
     VertexOpen_ = VertexDropped_ = LineDropped_ = false;
     ShapeHead& head = Shape_.Head;
     head.Kind = kind;

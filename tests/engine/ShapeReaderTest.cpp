@@ -105,6 +105,12 @@ TEST(ShapeReaderTest, EachEntityIsToldOnceTypedWhateverTheRulesDid) {
          "  0\nSPLINE\n 70\n     8\n 10\n0\n 20\n0\n 10\n1\n 20\n1\n 10\n2\n 20\n0\n",
          {},
          " | SPLINE in 0 end 0.0000 0.0000 end 2.0000 0.0000\n"},
+        {"a spline by fit points after one by control points ends at its own",
+         "  0\nSPLINE\n 70\n     8\n 10\n0\n 20\n0\n 10\n2\n 20\n0\n"
+         "  0\nSPLINE\n 70\n     8\n 11\n5\n 21\n1\n 11\n7\n 21\n3\n",
+         {},
+         " | SPLINE in 0 end 0.0000 0.0000 end 2.0000 0.0000\n"
+         " | SPLINE in 0 end 5.0000 1.0000 end 7.0000 3.0000\n"},
     };
     for (const auto& c : cases) {
         for (const bool bare : {false, true}) {
