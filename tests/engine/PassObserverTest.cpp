@@ -3,6 +3,7 @@
 #include "engine/PassObserver.h"
 #include "TestSupport.h"
 #include "engine/CorrectionPass.h"
+#include "words/Report.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +48,9 @@ class Recorder final : public PassObserver {
 
 // Everything a report holds, as one text to compare.
 std::string Counted(const FixReport& r) {
-    return SummaryText(r) + " | " + r.LargestChange + " | " + std::to_string(r.Units) + " | " +
-           std::to_string(r.BadCodeLine) + " | " + std::to_string(r.PolylinesWithoutFlag);
+    return words::SummaryText(r, words::Language::English) + " | " + r.LargestChange + " | " +
+           std::to_string(r.Units) + " | " + std::to_string(r.BadCodeLine) + " | " +
+           std::to_string(r.PolylinesWithoutFlag);
 }
 
 TEST(PassObserverTest, TheCopyIsTheSameByteForByteWhenWatched) {
