@@ -132,13 +132,16 @@ def coloured(pixel):
 
 def text_rows(picture, rect, ink):
     """The lines of text in rect: (top, bottom) of each band of rows that
-    hold ink, bands parted by rows that hold none."""
+    hold ink, bands parted by rows that hold none. Over a line with no
+    capital or tall letter, the dots of "ё" stand a row apart from it: a
+    band of a row or two just over the next one is part of that line."""
     left, top, right, bottom = rect
     bands = []
     for y, row in enumerate(picture.crop(left, top, right, bottom).rows, top):
         if not any(ink(pixel) for pixel in row):
             continue
-        if bands and bands[-1][1] == y - 1:
+        if bands and (bands[-1][1] == y - 1
+                      or (bands[-1][1] - bands[-1][0] < 2 and y - bands[-1][1] <= 2)):
             bands[-1][1] = y
         else:
             bands.append([y, y])
