@@ -1,6 +1,7 @@
 #include "cli/Printing.h"
 
 #include "common/Text.h"
+#include "words/Report.h"
 
 #include <cstdio>
 
@@ -80,107 +81,45 @@ std::string JsonLine(const InputResult& result) {
         "{\"input\":" + JsonString(result.Input) + ",\"output\":" + JsonString(result.Output) +
         ",\"outcome\":" + JsonString(result.Outcome) + ",\"status\":" + JsonString(result.Status);
     if (const tarvilo::FixReport* r = result.Report) {
-        line += ",\"polylines\":" + Number(r->Polylines) + ",\"lines\":" + Number(r->Lines) +
-                ",\"otherEntities\":" + Number(r->OtherEntities) +
-                ",\"valuesRounded\":" + Number(r->ValuesRounded) +
-                ",\"valuesExact\":" + Number(r->ValuesExact) + ",\"largestChange\":" +
-                (r->LargestChange.empty() ? std::string("null") : JsonString(r->LargestChange)) +
-                ",\"closedRemoved\":" + Number(r->ClosedRemoved) +
-                ",\"closedRemovedCircles\":" + Number(r->ClosedRemovedCircles) +
-                ",\"closedRemovedOther\":" + Number(r->ClosedRemovedOther) +
-                ",\"closedKept\":" + Number(r->ClosedKept) +
-                ",\"r12Polylines\":" + Number(r->R12Polylines) +
-                ",\"blockEntities\":" + Number(r->BlockEntities) +
-                ",\"polylinesWithoutFlag\":" + Number(r->PolylinesWithoutFlag) +
-                ",\"jointsOpened\":" + Number(r->JointsOpened) + ",\"largestGap\":" +
-                (r->LargestGap.empty() ? std::string("null") : JsonString(r->LargestGap)) +
-                ",\"zeroLengthMade\":" + Number(r->ZeroLengthMade) +
-                ",\"jointsChecked\":" + (r->JointsChecked ? "true" : "false") +
-                ",\"jointsKept\":" + Number(r->JointsKept) +
-                ",\"zeroLengthDropped\":" + Number(r->ZeroLengthDropped) +
-                ",\"units\":" + JsonString(tarvilo::UnitsName(r->Units)) + ",\"unitsCode\":" +
-                (r->Units < 0 ? std::string("null") : std::to_string(r->Units)) +
-                ",\"reading\":" + (r->ReadAsPairs ? "\"pairs\"" : "\"lines\"");
+        line +=
+            ",\"polylines\":" + Number(r->Polylines) + ",\"lines\":" + Number(r->Lines) +
+            ",\"otherEntities\":" + Number(r->OtherEntities) +
+            ",\"valuesRounded\":" + Number(r->ValuesRounded) +
+            ",\"valuesExact\":" + Number(r->ValuesExact) + ",\"largestChange\":" +
+            (r->LargestChange.empty() ? std::string("null") : JsonString(r->LargestChange)) +
+            ",\"closedRemoved\":" + Number(r->ClosedRemoved) +
+            ",\"closedRemovedCircles\":" + Number(r->ClosedRemovedCircles) +
+            ",\"closedRemovedOther\":" + Number(r->ClosedRemovedOther) +
+            ",\"closedKept\":" + Number(r->ClosedKept) +
+            ",\"r12Polylines\":" + Number(r->R12Polylines) +
+            ",\"blockEntities\":" + Number(r->BlockEntities) +
+            ",\"polylinesWithoutFlag\":" + Number(r->PolylinesWithoutFlag) +
+            ",\"jointsOpened\":" + Number(r->JointsOpened) + ",\"largestGap\":" +
+            (r->LargestGap.empty() ? std::string("null") : JsonString(r->LargestGap)) +
+            ",\"zeroLengthMade\":" + Number(r->ZeroLengthMade) +
+            ",\"jointsChecked\":" + (r->JointsChecked ? "true" : "false") +
+            ",\"jointsKept\":" + Number(r->JointsKept) +
+            ",\"zeroLengthDropped\":" + Number(r->ZeroLengthDropped) +
+            ",\"units\":" + JsonString(tarvilo::words::UnitsName(r->Units, Language::English)) +
+            ",\"unitsCode\":" + (r->Units < 0 ? std::string("null") : std::to_string(r->Units)) +
+            ",\"reading\":" + (r->ReadAsPairs ? "\"pairs\"" : "\"lines\"");
     }
     if (!result.Reason.empty()) line += ",\"reason\":" + JsonString(result.Reason);
     if (result.PermissionsLost) line += ",\"permissionsKept\":false";
     if (const PreviewResult* p = result.Preview) {
         const tarvilo::preview::Geometry::Counts& c = p->Counts;
         line += ",\"preview\":";
-        if (p->Error.empty()) {
+        if (p->Outcome == tarvilo::words::PreviewOutcome::Written) {
             line += "{\"path\":" + JsonString(p->Path) + ",\"kept\":" + Number(c.Kept) +
                     ",\"removed\":" + Number(c.Removed) + ",\"moved\":" + Number(c.Moved) +
                     ",\"complete\":" + (c.Complete ? "true" : "false") + "}";
         } else {
-            line += "null,\"previewError\":" + JsonString(p->Error);
+            line +=
+                "null,\"previewError\":" +
+                JsonString(tarvilo::words::PreviewFailure(p->Outcome, p->Path, Language::English));
         }
     }
     return line + "}";
-}
-
-std::string SummaryText(const tarvilo::FixReport& r, Language language) {
-    auto say = [language](Msg id, std::initializer_list<std::string_view> arguments = {}) {
-        return Say(language, id, arguments);
-    };
-    std::string text = r.ValuesRounded == 0
-                           ? say(Msg::NoValuesRounded)
-                           : say(Msg::ValuesRounded,
-                                 {Number(r.ValuesRounded), Decimal(language, r.LargestChange)});
-    if (r.ValuesExact != 0) text += ", " + say(Msg::ValuesExact, {Number(r.ValuesExact)});
-    text += ", " + say(Msg::ClosedRemoved, {Number(r.ClosedRemoved)});
-    if (r.PolylinesWithoutFlag != 0)
-        text += ", " + say(Msg::PolylinesWithoutFlag, {Number(r.PolylinesWithoutFlag)});
-    if (r.ClosedKept != 0) text += ", " + say(Msg::ClosedKept, {Number(r.ClosedKept)});
-    text +=
-        "; " + say(Msg::Entities, {Number(r.Polylines), Number(r.Lines), Number(r.OtherEntities)});
-    if (r.R12Polylines != 0)
-        text += ", " + say(Msg::EntitiesR12Polylines, {Number(r.R12Polylines)});
-    if (r.BlockEntities != 0) text += ", " + say(Msg::EntitiesInBlocks, {Number(r.BlockEntities)});
-    if (r.JointsKept != 0) text += ", " + say(Msg::EndsKept, {Number(r.JointsKept)});
-    if (r.ZeroLengthDropped != 0)
-        text += ", " + say(Msg::ZeroLengthDropped, {Number(r.ZeroLengthDropped)});
-    if (r.ReadAsPairs) text += "; " + say(Msg::ReadAsPairs);
-    if (!r.JointsChecked) text += "; " + say(Msg::JointsCheckedInPart);
-    return text;
-}
-
-std::string UnitsWarning(const tarvilo::FixReport& r, Language language) {
-    if (!tarvilo::UnitsAreNotMillimetres(r)) return {};
-    const std::string units = language == Language::Russian ? tarvilo::UnitsNameRussian(r.Units)
-                                                            : tarvilo::UnitsName(r.Units);
-    return Say(language, Msg::UnitsNotMillimetres, {units, std::to_string(r.Units)});
-}
-
-std::string ShapeWarning(const tarvilo::FixReport& r, Language language) {
-    if (r.ClosedRemovedOther == 0) return {};
-    if (r.ClosedRemoved == 1) return Say(language, Msg::ShapeTheOne);
-    if (r.ClosedRemovedOther == 1) return Say(language, Msg::ShapeOneOf, {Number(r.ClosedRemoved)});
-    return Say(language, Msg::ShapeSomeOf, {Number(r.ClosedRemovedOther), Number(r.ClosedRemoved)});
-}
-
-std::string JointWarning(const tarvilo::FixReport& r, Language language) {
-    if (r.JointsOpened == 0 && r.ZeroLengthMade == 0) return {};
-    std::string text;
-    if (r.JointsOpened != 0)
-        text = Say(language, Msg::JointsOpened,
-                   {Number(r.JointsOpened), Decimal(language, r.LargestGap)});
-    if (r.ZeroLengthMade != 0) {
-        const bool alone = text.empty();
-        if (!alone) text += ' ';
-        text += Say(language, alone ? Msg::ZeroLengthMade : Msg::AndZeroLengthMade,
-                    {Number(r.ZeroLengthMade)});
-    }
-    text = Say(language, Msg::CuttingMayStop, {text});
-    if (!r.JointsChecked) {
-        text += ' ';
-        text += Say(language, Msg::CheckedStartOnly);
-    }
-    return text;
-}
-
-std::string PermissionsWarning(const tarvilo::FixReport& r, Language language) {
-    return language == Language::Russian ? tarvilo::PermissionsWarningRussian(r)
-                                         : tarvilo::PermissionsWarning(r);
 }
 
 std::string PreviewText(const PreviewResult& preview, Language language) {
@@ -190,16 +129,6 @@ std::string PreviewText(const PreviewResult& preview, Language language) {
                             Say(language, Msg::VerticesMoved, {Number(c.Moved)})});
     if (!c.Complete) text += "; " + Say(language, Msg::PreviewFirstPartOnly);
     return text;
-}
-
-std::string PreviewErrorText(const PreviewResult& preview, Language language) {
-    // The picture's writer says why in English words, which the JSON report
-    // carries as they are; its two reasons are told here in the user's language.
-    if (preview.Error == "cannot create " + preview.Path)
-        return Say(language, Msg::PreviewCannotCreate, {preview.Path});
-    if (preview.Error == "cannot write " + preview.Path)
-        return Say(language, Msg::PreviewCannotWrite, {preview.Path});
-    return Say(language, Msg::PreviewNotWritten, {preview.Error});
 }
 
 } // namespace cli

@@ -4,6 +4,7 @@
 #include "cli/Messages.h"
 #include "engine/ChangeReport.h"
 #include "preview/Geometry.h"
+#include "words/Preview.h"
 
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@ std::string Printable(std::string_view text);
 struct PreviewResult {
     std::string Path;
     tarvilo::preview::Geometry::Counts Counts;
-    std::string Error; // why it was not written; empty when it was
+    tarvilo::words::PreviewOutcome Outcome = tarvilo::words::PreviewOutcome::Written;
 };
 
 // What became of one input, for --report json.
@@ -31,27 +32,13 @@ struct InputResult {
     const tarvilo::FixReport* Report = nullptr; // null when nothing was read
     const PreviewResult* Preview = nullptr;     // null without --preview or a report
     // What the user can do about the outcome, when it has something to say.
-    std::string_view Reason;        // English, for the JSON report
-    std::string_view ReasonTold;    // in the user's language
-    bool PermissionsLost = false;   // the copy lost the older one's permissions
+    std::string_view Reason;      // English, for the JSON report
+    std::string_view ReasonTold;  // in the user's language
+    bool PermissionsLost = false; // the copy lost the older one's permissions
 };
-
-// What the pass changed, in one line: "4 values rounded (largest change
-// 0.0034), 5 already exact, 1 closed polyline removed; entities: ...".
-std::string SummaryText(const tarvilo::FixReport& report, Language language);
-
-// The warnings about a pass, without "warning: ", each empty when it does
-// not apply: units that are not millimetres, closed polylines removed that
-// are no circles, joints opened and segments of zero length made.
-std::string UnitsWarning(const tarvilo::FixReport& report, Language language);
-std::string ShapeWarning(const tarvilo::FixReport& report, Language language);
-std::string JointWarning(const tarvilo::FixReport& report, Language language);
-std::string PermissionsWarning(const tarvilo::FixReport& report, Language language);
 
 // "preview PATH: 3 kept, 1 removed, 2 vertices moved", for the summary lines.
 std::string PreviewText(const PreviewResult& preview, Language language);
-// Why the picture was not written: "preview not written: cannot write PATH".
-std::string PreviewErrorText(const PreviewResult& preview, Language language);
 
 // One JSON object on one line, without the line end.
 std::string JsonLine(const InputResult& result);

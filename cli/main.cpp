@@ -6,6 +6,7 @@
 #include "common/Exception.h"
 #include "common/Text.h"
 #include "preview/Svg.h"
+#include "words/Report.h"
 
 #include <cstdio>
 #include <exception>
@@ -23,6 +24,7 @@ constexpr int ExitUsage = 2;
 
 using cli::Language;
 using cli::Msg;
+using tarvilo::words::Front;
 
 int UsageError(const cli::Message& reason, Language language) {
     cli::Print(stderr, "tarvilo-cli: " + cli::Printable(reason.In(language)) + "\n" +
@@ -90,7 +92,7 @@ void Run::Draw(const tarvilo::preview::Geometry& geometry, const cli::InputResul
     const std::string title =
         cli::Printable(result.Input) + " → " + cli::Printable(result.Output) + ": " + result.Status;
     preview.Counts = geometry.Tally();
-    preview.Error = tarvilo::preview::WriteSvgFile(preview.Path, geometry, *result.Report, title);
+    preview.Outcome = tarvilo::preview::WriteSvgFile(preview.Path, geometry, *result.Report, title);
 }
 
 // The report for scripts has the CLI's own words in English, whatever the
@@ -109,7 +111,7 @@ bool Run::CorrectOne(cli::Batch& batch, std::size_t job) {
     cli::InputResult result;
     result.Input = paths.Input;
     result.Output = paths.Output;
-    cli::PreviewResult preview{paths.Preview, {}, {}};
+    cli::PreviewResult preview{paths.Preview, {}};
     if (const std::string* original = batch.CopyOf(job)) {
         result.Outcome = "Skipped";
         Note(result, {Msg::Skipped, {*original}});
@@ -148,9 +150,8 @@ bool Run::Correct(cli::Batch& batch, std::size_t job, tarvilo::FixReport& report
         completed = outcome == tarvilo::FixOutcome::Completed;
         result.Outcome = tarvilo::OutcomeName(outcome);
         result.Status = result.Told = tarvilo::StatusText(outcome, report);
-        const tarvilo::OutcomeFacts& facts = tarvilo::FactsOf(outcome);
-        result.Reason = facts.Reason;
-        result.ReasonTold = Language_ == Language::Russian ? facts.ReasonRussian : facts.Reason;
+        result.Reason = tarvilo::words::OutcomeReason(outcome, Language::English);
+        result.ReasonTold = tarvilo::words::OutcomeReason(outcome, Language_);
         result.PermissionsLost = report.PermissionsLost;
         // A report tells what the pass found: only a pass that read its
         // input to the end has it.
@@ -159,7 +160,7 @@ bool Run::Correct(cli::Batch& batch, std::size_t job, tarvilo::FixReport& report
         if (geometry && tarvilo::CopyWritten(outcome, report)) {
             Draw(*geometry, result, preview);
             result.Preview = &preview;
-            completed = completed && preview.Error.empty();
+            completed = completed && preview.Outcome == tarvilo::words::PreviewOutcome::Written;
         }
     } catch (const tarvilo::Exception& error) {
         result.Outcome = "ConversionError";
@@ -179,6 +180,8 @@ bool Run::Correct(cli::Batch& batch, std::size_t job, tarvilo::FixReport& report
 void Run::Tell(const cli::InputResult& result, bool completed, bool toStandardOutput) {
     // The drawing may be on standard output; nothing else may go there then.
     std::FILE* lines = completed && !toStandardOutput ? stdout : stderr;
+    const bool written = result.Preview != nullptr &&
+                         result.Preview->Outcome == tarvilo::words::PreviewOutcome::Written;
     if (Command_.Json) {
         cli::Print(toStandardOutput ? stderr : stdout, cli::JsonLine(result) + "\n");
     } else {
@@ -186,18 +189,18 @@ void Run::Tell(const cli::InputResult& result, bool completed, bool toStandardOu
         if (!result.ReasonTold.empty() && !Command_.Quiet)
             PrintLine(lines, result.Input, result.ReasonTold);
         if (result.Report != nullptr && !Command_.Quiet)
-            PrintLine(lines, result.Input, cli::SummaryText(*result.Report, Language_));
-        if (result.Preview != nullptr && result.Preview->Error.empty() && !Command_.Quiet)
+            PrintLine(lines, result.Input, tarvilo::words::SummaryText(*result.Report, Language_));
+        if (written && !Command_.Quiet)
             PrintLine(lines, result.Input, cli::PreviewText(*result.Preview, Language_));
     }
-    if (result.Preview != nullptr && !result.Preview->Error.empty())
-        PrintLine(stderr, result.Input, cli::PreviewErrorText(*result.Preview, Language_));
-    if (result.Report != nullptr) {
-        for (auto warning : {cli::UnitsWarning, cli::ShapeWarning, cli::JointWarning,
-                             cli::PermissionsWarning})
-            if (const std::string text = warning(*result.Report, Language_); !text.empty())
-                PrintLine(stderr, result.Input, cli::Say(Language_, Msg::Warning, {text}));
-    }
+    if (result.Preview != nullptr && !written)
+        PrintLine(stderr, result.Input,
+                  tarvilo::words::PreviewErrorText(result.Preview->Outcome, result.Preview->Path,
+                                                   Language_));
+    if (result.Report != nullptr)
+        for (const std::string& warning :
+             tarvilo::words::WarningLines(*result.Report, Language_, Front::CommandLine))
+            PrintLine(stderr, result.Input, warning);
     std::fflush(stdout);
 }
 

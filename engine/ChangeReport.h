@@ -1,4 +1,5 @@
-// What one correction pass did: counted as it goes, told in plain words.
+// What one correction pass did, counted as it goes: plain data, which
+// words/ tells in sentences.
 #pragma once
 
 #include "engine/DecimalRounding.h"
@@ -67,37 +68,9 @@ struct FixReport {
     bool PermissionsLost = false;
 };
 
-// The drawing's units in words ("inches"); "unitless" for 0, "not declared"
-// for -1, "unknown units (code N)" for a code DXF does not define.
-std::string UnitsName(int units);
-std::string UnitsNameRussian(int units);
-
 // True when the drawing says its numbers are not millimetres, so that "0,01"
 // means a hundredth of something else.
 bool UnitsAreNotMillimetres(const FixReport& report);
-
-// One line in plain words: "1204 values rounded (largest change 0.0049),
-// 12 closed polylines removed", with the other counts that are not zero.
-std::string SummaryText(const FixReport& report);
-// The same for the window, in Russian.
-std::string SummaryTextRussian(const FixReport& report);
-// A warning when the units are not millimetres, else empty.
-std::string UnitsWarning(const FixReport& report);
-std::string UnitsWarningRussian(const FixReport& report);
-
-// A warning when removed closed polylines were not circles, else empty.
-std::string ShapeWarning(const FixReport& report);
-std::string ShapeWarningRussian(const FixReport& report);
-
-// A warning when the copy replaced an older output without its permission
-// bits or owner, else empty.
-std::string PermissionsWarning(const FixReport& report);
-std::string PermissionsWarningRussian(const FixReport& report);
-
-// A warning when rounding opened joints or made segments of zero length,
-// else empty.
-std::string JointWarning(const FixReport& report);
-std::string JointWarningRussian(const FixReport& report);
 
 // Counts the values and keeps the largest change exactly, while most values
 // cost one comparison: a change can only be the new largest when its bound

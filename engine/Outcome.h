@@ -32,9 +32,6 @@ struct OutcomeFacts {
     bool OutputWritten;
     // The pass read its input to the end, so its report tells all it found.
     bool InputReadToEnd;
-    // What the user can do about it, where the status alone does not say.
-    std::string_view Reason = {};
-    std::string_view ReasonRussian = {};
 };
 
 // Every outcome, in the order of the enumeration.
@@ -52,13 +49,8 @@ inline constexpr std::array<OutcomeFacts, 11> Outcomes = {{
     {FixOutcome::ValueTooLong, "ValueTooLong", "Слишком длинное значение координаты в файле DXF",
      false, false},
     {FixOutcome::BadGroupCode, "BadGroupCode", "Неверный код группы в файле DXF", false, false},
-    {FixOutcome::BinaryDxf, "BinaryDxf", "Двоичный файл DXF не поддерживается", false, false,
-     "binary DXF: save the drawing as ASCII DXF", "двоичный DXF: сохраните чертёж как ASCII DXF"},
-    {FixOutcome::InputChanged, "InputChanged", "Файл DXF изменился во время чтения", false, false,
-     "the drawing changed while it was read: no copy was written; correct it again once it is "
-     "saved",
-     "чертёж изменился во время чтения: копия не записана; исправьте его снова, когда он будет "
-     "сохранён"},
+    {FixOutcome::BinaryDxf, "BinaryDxf", "Двоичный файл DXF не поддерживается", false, false},
+    {FixOutcome::InputChanged, "InputChanged", "Файл DXF изменился во время чтения", false, false},
 }};
 
 static_assert([] {

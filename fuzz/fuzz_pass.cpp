@@ -24,6 +24,7 @@
 #include "engine/DecimalRounding.h"
 #include "engine/WatchedPass.h"
 #include "engine/rules/PolylineShape.h"
+#include "words/Report.h"
 
 #include <algorithm>
 #include <array>
@@ -923,7 +924,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         });
         if (converted != otherConverted || (converted && outcome != otherOutcome)) Fail(ends);
-        if (converted && (tarvilo::SummaryText(report) != tarvilo::SummaryText(otherReport) ||
+        using tarvilo::words::Language;
+        if (converted && (tarvilo::words::SummaryText(report, Language::English) !=
+                              tarvilo::words::SummaryText(otherReport, Language::English) ||
                           report.BadCodeLine != otherReport.BadCodeLine ||
                           report.ClosedRemovedCircles != otherReport.ClosedRemovedCircles ||
                           report.ClosedRemovedOther != otherReport.ClosedRemovedOther))

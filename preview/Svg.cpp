@@ -4,6 +4,7 @@
 #include "engine/FileHandle.h"
 #include "preview/SvgDrawing.h"
 #include "preview/SvgText.h"
+#include "words/Report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,9 +38,8 @@ std::string OpenedLegend(const FixReport& report, const FixOptions& options) {
     if (options.KeepJoints)
         text += "; " + CountOf(report.JointsKept, "end", "ends") + " kept as read, joints closed";
     if (options.DropZeroLength)
-        text += "; " +
-                CountOf(report.ZeroLengthDropped, "zero-length segment", "zero-length segments") +
-                " dropped";
+        text += "; " + words::Say(words::Language::English, words::Msg::ZeroLengthDropped,
+                                  {std::to_string(report.ZeroLengthDropped)});
     return text;
 }
 
@@ -166,8 +166,9 @@ void AppendCaption(Caption& caption, std::string& out, const Geometry& geometry,
     const Geometry::Counts& counts = geometry.Tally();
     const FixOptions& options = geometry.Options();
     caption.Text(title, "title");
-    caption.Text(SummaryText(report));
-    caption.Text("Units: " + UnitsName(report.Units) + ". " + Rounding(options) + ".");
+    caption.Text(words::SummaryText(report, words::Language::English));
+    caption.Text("Units: " + words::UnitsName(report.Units, words::Language::English) + ". " +
+                 Rounding(options) + ".");
     auto line = [&out](std::string_view cssClass) {
         return [&out, cssClass](double x, double y) {
             out += "<path class=\"" + std::string(cssClass) + "\" d=\"M" + Exact(x) + ' ' +
@@ -175,7 +176,8 @@ void AppendCaption(Caption& caption, std::string& out, const Geometry& geometry,
         };
     };
     caption.Legend(KeptLegend(counts), line("kept"));
-    caption.Legend(CountOf(counts.Removed, "closed polyline", "closed polylines") + " removed",
+    caption.Legend(words::Say(words::Language::English, words::Msg::ClosedRemoved,
+                              {std::to_string(counts.Removed)}),
                    line("removed"));
     caption.Legend(MovedLegend(counts, options), [&out](double x, double y) {
         out += "<path class=\"moved\" d=\"M" + Exact(x + 7) + ' ' + Exact(y) +
@@ -245,15 +247,15 @@ std::string RenderSvg(const Geometry& geometry, const FixReport& report, std::st
     return svg;
 }
 
-std::string WriteSvgFile(const std::string& path, const Geometry& geometry, const FixReport& report,
-                         std::string_view title) {
+words::PreviewOutcome WriteSvgFile(const std::string& path, const Geometry& geometry,
+                                   const FixReport& report, std::string_view title) {
     OutputFile file;
-    if (!file.Open(path, FileHandle())) return "cannot create " + path;
+    if (!file.Open(path, FileHandle())) return words::PreviewOutcome::CannotCreate;
     const bool written = RenderSvg(geometry, report, title, [&file](std::string_view piece) {
         return file.File().WriteAll(piece.data(), piece.size());
     });
-    if (!written || !file.Commit()) return "cannot write " + path;
-    return {};
+    if (!written || !file.Commit()) return words::PreviewOutcome::CannotWrite;
+    return words::PreviewOutcome::Written;
 }
 
 } // namespace tarvilo::preview

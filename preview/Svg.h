@@ -3,6 +3,7 @@
 
 #include "engine/ChangeReport.h"
 #include "preview/Geometry.h"
+#include "words/Preview.h"
 
 #include <functional>
 #include <string>
@@ -25,9 +26,9 @@ bool RenderSvg(const Geometry& geometry, const FixReport& report, std::string_vi
 std::string RenderSvg(const Geometry& geometry, const FixReport& report, std::string_view title);
 
 // Writes the picture to `path` whole or not at all: an older file keeps
-// its content until the new one is complete. Returns an empty string, or
-// what went wrong.
-std::string WriteSvgFile(const std::string& path, const Geometry& geometry, const FixReport& report,
-                         std::string_view title);
+// its content until the new one is complete. Returns Written, or what went
+// wrong, which the caller tells with the path it gave.
+words::PreviewOutcome WriteSvgFile(const std::string& path, const Geometry& geometry,
+                                   const FixReport& report, std::string_view title);
 
 } // namespace tarvilo::preview

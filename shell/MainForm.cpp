@@ -1,5 +1,7 @@
 #include "shell/MainForm.h"
 
+#include "words/Report.h"
+
 #include <iterator>
 #include <string>
 #include <vector>
@@ -124,23 +126,20 @@ tarvilo::FixOptions TForm1::OptionsFromControls() const {
 }
 
 void TForm1::ShowStatus(FixOutcome outcome, const tarvilo::FixReport& report) {
+    using tarvilo::words::Language;
     // Green only for a copy that is ready to cut from; the texts are the engine's.
     Label1->SetFontColor(outcome == FixOutcome::Completed ? clGreen : clRed);
     Label1->SetCaption(tarvilo::StatusText(outcome, report));
-    // What the pass changed goes in the hint, so the status itself stays the
-    // short text the user knows; a pass that stopped early has nothing to
-    // tell but what to do about it, when there is something to do.
-    if (const std::string_view reason = tarvilo::FactsOf(outcome).ReasonRussian; !reason.empty())
-        Label1->SetHint(std::string(reason));
+    // What the pass changed goes in the hint, in the lines tarvilo-cli
+    // prints in Russian, so the status itself stays the short text the user
+    // knows; a pass that stopped early has nothing to tell but what to do
+    // about it, when there is something to do.
+    const std::string_view reason = tarvilo::words::OutcomeReason(outcome, Language::Russian);
+    if (!reason.empty()) Label1->SetHint(std::string(reason));
     if (!tarvilo::InputReadToEnd(outcome)) return;
-    std::string hint = tarvilo::SummaryTextRussian(report);
-    const std::string units = tarvilo::UnitsWarningRussian(report);
-    if (!units.empty()) hint += "\n" + units;
-    const std::string shapes = tarvilo::ShapeWarningRussian(report);
-    if (!shapes.empty()) hint += "\n" + shapes;
-    const std::string joints = tarvilo::JointWarningRussian(report);
-    if (!joints.empty()) hint += "\n" + joints;
-    const std::string permissions = tarvilo::PermissionsWarningRussian(report);
-    if (!permissions.empty()) hint += "\n" + permissions;
+    std::string hint = tarvilo::words::SummaryText(report, Language::Russian);
+    for (const std::string& warning :
+         tarvilo::words::WarningLines(report, Language::Russian, tarvilo::words::Front::Window))
+        hint += "\n" + warning;
     Label1->SetHint(hint);
 }

@@ -1,6 +1,7 @@
 #include "engine/ChangeReport.h"
 #include "TestSupport.h"
 #include "engine/CorrectionPass.h"
+#include "words/Report.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@ namespace {
 
 using test::ScratchDir;
 using test::WriteFile;
+using words::Language;
 
 // Every count below was made by hand from this drawing.
 constexpr std::string_view Counted =
@@ -47,15 +49,18 @@ TEST(ChangeReportTest, CountsAHandCountedDrawing) {
     EXPECT_EQ(r.LargestChange, "0.00499999");
     EXPECT_EQ(r.Units, 1);
 
-    EXPECT_EQ(SummaryText(r), "7 values rounded (largest change 0.00499999), 5 already exact, "
-                              "1 closed polyline removed, 1 polyline without a flag kept as open; "
-                              "entities: 3 LWPOLYLINE, 1 LINE, 2 other");
-    EXPECT_EQ(SummaryTextRussian(r),
-              "Округлено значений: 7 (наибольшее изменение 0,00499999), уже точных: 5, удалено "
-              "замкнутых полилиний: 1, полилиний без флага (оставлены открытыми): 1. Объекты: "
-              "LWPOLYLINE 3, LINE 1, прочие 2.");
-    EXPECT_EQ(UnitsWarning(r), "the drawing's units are inches ($INSUNITS 1), not millimetres: "
-                               "the places round inches");
+    EXPECT_EQ(words::SummaryText(r, Language::English),
+              "7 values rounded (largest change 0.00499999), 5 already exact, "
+              "1 closed polyline removed, 1 polyline without a flag kept as open; "
+              "entities: 3 LWPOLYLINE, 1 LINE, 2 other");
+    EXPECT_EQ(words::SummaryText(r, Language::Russian),
+              "округлено значений:\u00A07 (наибольшее изменение\u00A00,00499999), уже "
+              "точных:\u00A05, удалено замкнутых полилиний:\u00A01, полилиний без флага "
+              "(оставлены открытыми):\u00A01; объекты: LWPOLYLINE\u00A03, LINE\u00A01, "
+              "прочие\u00A02");
+    EXPECT_EQ(words::UnitsWarning(r, Language::English),
+              "the drawing's units are inches ($INSUNITS 1), not millimetres: "
+              "the places round inches");
 }
 
 // What is not corrected is still counted by kind, and nothing else.
@@ -65,7 +70,7 @@ TEST(ChangeReportTest, EntitiesLeftAloneAreCountedButNotTheirValues) {
     EXPECT_EQ(r.Lines, 1u);
     EXPECT_EQ(r.ValuesRounded + r.ValuesExact + r.ClosedRemoved, 0u);
     EXPECT_EQ(r.LargestChange, "");
-    EXPECT_EQ(SummaryText(r),
+    EXPECT_EQ(words::SummaryText(r, Language::English),
               "no values rounded, 0 closed polylines removed; entities: 3 LWPOLYLINE, 1 LINE, "
               "2 other");
 }
@@ -88,10 +93,10 @@ TEST(ChangeReportTest, UnitsAreReadFromTheHeaderAndNamed) {
         EXPECT_EQ(r.Units, c.Units) << c.Header;
         EXPECT_EQ(UnitsAreNotMillimetres(r), c.Warn) << c.Header;
     }
-    EXPECT_EQ(UnitsName(6), "metres");
-    EXPECT_EQ(UnitsNameRussian(6), "метры");
-    EXPECT_EQ(UnitsName(99), "unknown units (code 99)");
-    EXPECT_EQ(UnitsName(-1), "not declared");
+    EXPECT_EQ(words::UnitsName(6, Language::English), "metres");
+    EXPECT_EQ(words::UnitsName(6, Language::Russian), "метры");
+    EXPECT_EQ(words::UnitsName(99, Language::English), "unknown units (code 99)");
+    EXPECT_EQ(words::UnitsName(-1, Language::English), "not declared");
 }
 
 } // namespace

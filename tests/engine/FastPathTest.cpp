@@ -8,6 +8,7 @@
 #include "engine/CorrectionPass.h"
 #include "engine/io/LineReader.h"
 #include "gen/DxfGenerator.h"
+#include "words/Report.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,8 @@ PassRun RunWith(bool plain, const std::string& input, const std::string& output,
         run.Error = error.Message;
     }
     if (fs::exists(output)) run.Output = ReadFile(output);
-    run.Summary = SummaryText(report) + " line " + std::to_string(report.BadCodeLine);
+    run.Summary = words::SummaryText(report, words::Language::English) + " line " +
+                  std::to_string(report.BadCodeLine);
     return run;
 }
 

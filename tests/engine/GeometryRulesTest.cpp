@@ -9,6 +9,7 @@
 #include "engine/rules/EntityContext.h"
 #include "engine/rules/PolylineShape.h"
 #include "gen/DxfGenerator.h"
+#include "words/Report.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ constexpr Form Forms[] = {
 // The summary with the reading left out: every form must count alike.
 std::string SummaryOf(FixReport report) {
     report.ReadAsPairs = false;
-    return SummaryText(report);
+    return words::SummaryText(report, words::Language::English);
 }
 
 // Runs `input` (LF text, codes right-justified) in every form through both
@@ -902,7 +903,8 @@ TEST(GeometryRulesTest, TheFastPassAgreesWithThePlainOneOnGeneratedDrawings) {
             ASSERT_FALSE(fast.Error || plain.Error);
             EXPECT_EQ(fast.Outcome, FixOutcome::Completed);
             EXPECT_EQ(plain.Outcome, fast.Outcome);
-            EXPECT_EQ(SummaryText(plain.Report), SummaryText(fast.Report));
+            EXPECT_EQ(words::SummaryText(plain.Report, words::Language::English),
+                      words::SummaryText(fast.Report, words::Language::English));
             EXPECT_TRUE(plain.Output == fast.Output) << "the outputs differ";
         }
     }

@@ -3,6 +3,7 @@
 #include "engine/joints/JointCheck.h"
 #include "TestSupport.h"
 #include "engine/CorrectionPass.h"
+#include "words/Report.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +134,8 @@ TEST(JointCheckTest, ADrawingOfMoreEndsThanItHoldsIsCheckedInPart) {
         EXPECT_EQ(pass.Report.JointsOpened, 1u);
         EXPECT_EQ(pass.Report.LargestGap, "0.00045");
         EXPECT_TRUE(pass.Output == watched.Output);
-        EXPECT_EQ(SummaryText(pass.Report), SummaryText(watched.Report));
+        EXPECT_EQ(words::SummaryText(pass.Report, words::Language::English),
+                  words::SummaryText(watched.Report, words::Language::English));
     }
 }
 

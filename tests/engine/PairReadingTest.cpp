@@ -4,6 +4,7 @@
 #include "engine/CorrectionPass.h"
 
 #include "engine/io/LineReader.h"
+#include "words/Report.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +65,10 @@ TEST(PairReadingTest, BothFormsOfADrawingGetTheSameCorrections) {
             EXPECT_EQ(WithCrLf(BareCodes(test::WithoutCr(justified.Output))), pairs.Output);
             FixReport counted = justified.Report;
             counted.ReadAsPairs = true;
-            EXPECT_EQ(SummaryText(counted), SummaryText(pairs.Report));
-            EXPECT_NE(SummaryText(pairs.Report).find("read as code/value pairs"),
+            EXPECT_EQ(words::SummaryText(counted, words::Language::English),
+                      words::SummaryText(pairs.Report, words::Language::English));
+            EXPECT_NE(words::SummaryText(pairs.Report, words::Language::English)
+                          .find("read as code/value pairs"),
                       std::string::npos);
         }
     }

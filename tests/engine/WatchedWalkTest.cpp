@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "engine/CorrectionPass.h"
 #include "engine/WatchedPass.h"
+#include "words/Report.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +49,9 @@ class Recorder final : public GroupListener {
 
 // Everything a report holds, as one text to compare.
 std::string Counted(const FixReport& r) {
-    return SummaryText(r) + " | " + r.LargestChange + " | " + std::to_string(r.Units) + " | " +
-           std::to_string(r.BadCodeLine) + " | " + std::to_string(r.PolylinesWithoutFlag);
+    return words::SummaryText(r, words::Language::English) + " | " + r.LargestChange + " | " +
+           std::to_string(r.Units) + " | " + std::to_string(r.BadCodeLine) + " | " +
+           std::to_string(r.PolylinesWithoutFlag);
 }
 
 TEST(WatchedWalkTest, TheCopyIsTheSameByteForByteWhenWatched) {

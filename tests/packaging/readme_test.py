@@ -17,10 +17,25 @@ LONGEST_LINE = 79
 ENGLISH_HEADING = "IN ENGLISH"
 
 
+def utf8_escapes(body):
+    """A literal's body with each \\u escape written as the \\x escapes of
+    its character's UTF-8 bytes, as the other bytes of the text are read."""
+
+    def bytes_of(match):
+        if match.group(1) is None:
+            return match.group(0)  # an escaped backslash
+        return "".join(f"\\x{b:02x}" for b in chr(int(match.group(1), 16)).encode("utf-8"))
+
+    return re.sub(r"\\\\|\\u([0-9A-Fa-f]{4})", bytes_of, body)
+
+
 def string_literals(code):
     """The C++ string literals of `code`, in order, escapes resolved."""
     return [
-        bytes(body, "utf-8").decode("unicode_escape").encode("latin-1").decode("utf-8")
+        bytes(utf8_escapes(body), "utf-8")
+        .decode("unicode_escape")
+        .encode("latin-1")
+        .decode("utf-8")
         for body in re.findall(r'"((?:[^"\\\n]|\\.)*)"', code)
     ]
 
@@ -69,10 +84,12 @@ def engine_statuses():
 
 def cli_options():
     """The options of tarvilo-cli's usage text (the one that starts
-    "Usage: tarvilo-cli"), wherever in cli/ it is written."""
+    "Usage: tarvilo-cli"), wherever in cli/ or the catalogue of sentences
+    (words/) it is written."""
     literal = r'"(?:[^"\\\n]|\\.)*"'
     texts = []
-    for path in sorted((SOURCE / "cli").glob("*.cpp")):
+    sources = sorted((SOURCE / "cli").glob("*.cpp")) + sorted((SOURCE / "words").glob("*.cpp"))
+    for path in sources:
         code = path.read_text(encoding="utf-8")
         # Adjacent literals are one text to the compiler.
         for run in re.finditer(rf"{literal}(?:\s*{literal})*", code):
@@ -80,7 +97,7 @@ def cli_options():
             if text.startswith("Usage: tarvilo-cli") and "\nOptions:\n" in text:
                 texts.append(text)
     if len(texts) != 1:
-        raise AssertionError(f"cli/: {len(texts)} usage texts found, not one")
+        raise AssertionError(f"cli/, words/: {len(texts)} usage texts found, not one")
     block = texts[0].split("\nOptions:\n", 1)[1].split("\n\n", 1)[0]
     options = set()
     for line in block.splitlines():
@@ -89,7 +106,7 @@ def cli_options():
         if column.startswith("-"):
             options.update(re.findall(r"(?<![\w-])--?[a-z][a-z0-9-]*", column))
     if not options:
-        raise AssertionError("cli/: no options in the usage text")
+        raise AssertionError("cli/, words/: no options in the usage text")
     return options
 
 

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace tarvilo {
 namespace {
@@ -113,6 +117,49 @@ TEST(PreviewCliTest, APictureNeverTakesAnotherFilesPlace) {
                                   ": preview not written: cannot write /dev/full\n");
         EXPECT_TRUE(fs::exists(dir / "a/plan_fix.dxf"));
     }
+}
+
+// A picture that could not be made or written is told by its kind: on its
+// line in the user's language, in the JSON report in English for scripts,
+// with the path as it was given.
+TEST(PreviewCliTest, APictureNotWrittenIsToldInEitherLanguage) {
+    ScratchDir dir;
+    WriteFile(dir / "plan.dxf", Drawing);
+    const std::string plan = dir / "plan.dxf", missing = dir / "missing/plan.svg";
+    struct Case {
+        const char* Language;
+        std::string Picture;
+        std::string Line, Json; // after "<input>: ", and the JSON's previewError
+    };
+    std::vector<Case> cases = {
+        {"en", missing, "preview not written: cannot create " + missing,
+         "cannot create " + missing},
+        {"ru", missing, "рисунок не записан: не удалось создать " + missing,
+         "cannot create " + missing},
+    };
+    if (fs::exists("/dev/full"))
+        cases.push_back({"ru", "/dev/full", "рисунок не записан: не удалось записать /dev/full",
+                         "cannot write /dev/full"});
+    const char* const language = std::getenv("TARVILO_LANG");
+    const std::optional<std::string> saved =
+        language != nullptr ? std::optional<std::string>(language) : std::nullopt;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Language + (": " + c.Picture));
+        setenv("TARVILO_LANG", c.Language, 1);
+        ProcessResult run = RunCli({"-q", "--preview", c.Picture, plan});
+        EXPECT_EQ(run.ExitStatus, 1);
+        EXPECT_EQ(run.Stderr, plan + ": Завершено успешно\n" + plan + ": " + c.Line + "\n");
+        run = RunCli({"--report", "json", "--preview", c.Picture, plan});
+        EXPECT_EQ(run.ExitStatus, 1);
+        EXPECT_NE(run.Stdout.find(",\"preview\":null,\"previewError\":\"" + c.Json + "\"}\n"),
+                  std::string::npos)
+            << run.Stdout;
+    }
+    if (saved)
+        setenv("TARVILO_LANG", saved->c_str(), 1);
+    else
+        unsetenv("TARVILO_LANG");
+    EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
 // A billion copies of a block not defined: placed up to the budget, in a

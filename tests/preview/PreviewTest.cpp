@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "preview/Geometry.h"
 #include "preview/Svg.h"
+#include "words/Report.h"
 
 #include <gtest/gtest.h>
 
@@ -242,7 +243,8 @@ TEST(PreviewTest, TheCaptionTellsTheSummaryUnitsAndWhatIsNotDrawn) {
     std::string caption = picture.Read.Caption;
     std::replace(caption.begin(), caption.end(), '\n', ' ');
     for (const std::string& told :
-         {std::string("a&b<c>\"????????.dxf → plan_fix.dxf"), SummaryText(picture.Pass.Report),
+         {std::string("a&b<c>\"????????.dxf → plan_fix.dxf"),
+          words::SummaryText(picture.Pass.Report, words::Language::English),
           std::string("Units: inches. LWPOLYLINE not rounded, LINE not rounded."),
           std::string("Not drawn: 1 entity of other kinds (1 ODD?<&); 2 "
                       "coordinates that are no number, with their vertices.")})

@@ -5,6 +5,7 @@
 // rename to see their order, and to make a sync fail.
 #include "TestSupport.h"
 #include "engine/CorrectionPass.h"
+#include "words/Report.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +139,7 @@ TEST(SyncTest, PermissionsTheCopyCouldNotKeepAreReported) {
         FailChangingOwner = false;
         EXPECT_EQ(outcome, FixOutcome::Completed);
         EXPECT_EQ(report.PermissionsLost, fail);
-        EXPECT_EQ(PermissionsWarning(report).empty(), !fail);
+        EXPECT_EQ(words::PermissionsWarning(report, words::Language::English).empty(), !fail);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ModalAnswerer.h"
 
 #include "QtWidgetOf.h"
+#include "TestSupport.h"
 
 #include "shell/MainForm.h"
 #include "widgets/Application.h"
@@ -213,10 +214,10 @@ const PressCase PressCases[] = {
               "  0\nLWPOLYLINE\n 70\n     0\n 10\n1.23\n 20\n2.50\n"
               "  0\nLINE\n 10\n1.2345\n"
               "  0\nENDSEC\n  0\nEOF\n"),
-     "Округлено значений: 1 (наибольшее изменение 0,0045), уже точных: 1, удалено замкнутых "
-     "полилиний: 1. Объекты: LWPOLYLINE 2, LINE 1, прочие 0.\n"
-     "Внимание: удалено замкнутых полилиний, которые не окружности: 1 из 1 — возможно, это "
-     "контуры деталей. Чтобы сохранить их, снимите «Удалить окружности»."},
+     "округлено значений:\u00A01 (наибольшее изменение\u00A00,0045), уже точных:\u00A01, удалено "
+     "замкнутых полилиний:\u00A01; объекты: LWPOLYLINE\u00A02, LINE\u00A01, прочие\u00A00\n"
+     "внимание: удалённая замкнутая полилиния — не окружность: возможно, это контур детали "
+     "(чтобы не удалять замкнутые полилинии, снимите «Удалить окружности»)"},
     {"completed with every option changed", DrawingIn,
      [](TForm1& form) {
          ClickBox(form.CheckBox1);
@@ -230,21 +231,21 @@ const PressCase PressCases[] = {
               "  0\nLWPOLYLINE\n 70\n     1\n 10\n3.000\n"
               "  0\nLINE\n 10\n1.2\n"
               "  0\nENDSEC\n  0\nEOF\n"),
-     "Округлено значений: 2 (наибольшее изменение 0,0345), уже точных: 2, удалено замкнутых "
-     "полилиний: 0. Объекты: LWPOLYLINE 2, LINE 1, прочие 0."},
+     "округлено значений:\u00A02 (наибольшее изменение\u00A00,0345), уже точных:\u00A02, удалено "
+     "замкнутых полилиний:\u00A00; объекты: LWPOLYLINE\u00A02, LINE\u00A01, прочие\u00A00"},
     {"completed with polylines left alone", DrawingIn,
      [](TForm1& form) { ClickBox(form.CheckBox2); }, "Завершено успешно", Green, WithCrLf(Drawing),
-     "Округлено значений: 0, уже точных: 0, удалено замкнутых полилиний: 0. Объекты: "
-     "LWPOLYLINE 2, LINE 1, прочие 0."},
+     "округлено значений:\u00A00, удалено замкнутых полилиний:\u00A00; объекты: "
+     "LWPOLYLINE\u00A02, LINE\u00A01, прочие\u00A00"},
     {"completed in inches",
      [](const QDir& folder) { WriteFile(folder.filePath("in.dxf"), InchesHeader + Drawing); },
      Defaults, "Завершено успешно", Green, std::nullopt,
-     "Округлено значений: 1 (наибольшее изменение 0,0045), уже точных: 1, удалено замкнутых "
-     "полилиний: 1. Объекты: LWPOLYLINE 2, LINE 1, прочие 0.\n"
-     "Внимание: единицы чертежа — дюймы ($INSUNITS = 1), а не миллиметры: точность "
-     "отсчитана в них.\n"
-     "Внимание: удалено замкнутых полилиний, которые не окружности: 1 из 1 — возможно, это "
-     "контуры деталей. Чтобы сохранить их, снимите «Удалить окружности»."},
+     "округлено значений:\u00A01 (наибольшее изменение\u00A00,0045), уже точных:\u00A01, удалено "
+     "замкнутых полилиний:\u00A01; объекты: LWPOLYLINE\u00A02, LINE\u00A01, прочие\u00A00\n"
+     "внимание: единицы чертежа — дюймы ($INSUNITS\u00A01), а не миллиметры: знаки после "
+     "точки отсчитаны в них\n"
+     "внимание: удалённая замкнутая полилиния — не окружность: возможно, это контур детали "
+     "(чтобы не удалять замкнутые полилинии, снимите «Удалить окружности»)"},
     // Nothing is created for an input that cannot be read.
     {"typed name of a missing file", [](const QDir&) {}, Defaults,
      "Ошибка открытия файла DXF для чтения", Red, QByteArray("<unreadable>"), ""},
@@ -260,16 +261,16 @@ const PressCase PressCases[] = {
      },
      Defaults, "В файле нет секции ENTITIES", Red,
      WithCrLf("  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n"),
-     "Округлено значений: 0, уже точных: 0, удалено замкнутых полилиний: 0. Объекты: "
-     "LWPOLYLINE 0, LINE 0, прочие 0."},
+     "округлено значений:\u00A00, удалено замкнутых полилиний:\u00A00; объекты: "
+     "LWPOLYLINE\u00A00, LINE\u00A00, прочие\u00A00"},
     {"ends inside the entities",
      [](const QDir& folder) {
          WriteFile(folder.filePath("in.dxf"), "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n");
      },
      // A drawing cut short leaves no copy to be sent to a machine.
      Defaults, "Файл DXF обрывается до конца секции ENTITIES", Red, QByteArray("<unreadable>"),
-     "Округлено значений: 0, уже точных: 0, удалено замкнутых полилиний: 0. Объекты: "
-     "LWPOLYLINE 0, LINE 1, прочие 0."},
+     "округлено значений:\u00A00, удалено замкнутых полилиний:\u00A00; объекты: "
+     "LWPOLYLINE\u00A00, LINE\u00A01, прочие\u00A00"},
     {"group code that is not a number",
      [](const QDir& folder) {
          WriteFile(folder.filePath("in.dxf"), "0\nSECTION\n2\nENTITIES\n0\nLINE\nabc\n1.5\n");
@@ -301,7 +302,9 @@ const PressCase PressCases[] = {
 // `shown` is `text` in lines of at most 60 characters: the same characters,
 // with a line break for each space where a line ends.
 void ExpectInLinesOfSixty(const QString& shown, const char* text) {
-    const QString original = QString::fromUtf8(text);
+    // Qt writes each blank of a plain tip as a no-break space, which reads
+    // back as a space.
+    const QString original = QString::fromUtf8(text).replace(QChar::Nbsp, u' ');
     ASSERT_EQ(shown.size(), original.size()) << shown.toStdString();
     for (qsizetype i = 0; i < shown.size(); ++i) {
         if (shown[i] == original[i]) continue;
@@ -370,6 +373,50 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, Press, testing::ValuesIn(PressCases),
                                  if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
                              return name;
                          });
+
+// The window and tarvilo-cli say one thing in Russian: the tip over the
+// status is the summary and the warnings that tarvilo-cli prints, each on
+// its line after the drawing's name, for the same drawing at the same
+// options (the command line's defaults are the window's).
+TEST_F(MainForm, TellsThePassInTheWordsOfTheCommandLine) {
+    // Inches, and a polyline's end rounded off the LINE it met.
+    WriteFile(PathOf("in.dxf"), InchesHeader +
+                                    "  0\nSECTION\n  2\nENTITIES\n"
+                                    "  0\nLWPOLYLINE\n 70\n     0\n 10\n1.2345\n 20\n2.5\n"
+                                    " 10\n5.0\n 20\n2.5\n"
+                                    "  0\nLINE\n 10\n1.2345\n 20\n2.5\n 11\n0.0\n 21\n0.0\n"
+                                    "  0\nENDSEC\n  0\nEOF\n");
+    PressAndPick("in.dxf");
+    ASSERT_EQ(Form->Label1->Caption(), "Завершено успешно");
+
+    const std::optional<QByteArray> language = qEnvironmentVariableIsSet("TARVILO_LANG")
+                                                   ? std::optional(qgetenv("TARVILO_LANG"))
+                                                   : std::nullopt;
+    qputenv("TARVILO_LANG", "ru");
+    const std::string input = PathOf("in.dxf").toStdString();
+    const tarvilo::test::ProcessResult run =
+        tarvilo::test::RunCli({"-o", PathOf("cli.dxf").toStdString(), input});
+    if (language)
+        qputenv("TARVILO_LANG", *language);
+    else
+        qunsetenv("TARVILO_LANG");
+    ASSERT_EQ(run.ExitStatus, 0) << run.Stderr;
+    std::string told;
+    for (const std::string& lines : {run.Stdout, run.Stderr}) {
+        std::size_t start = 0;
+        for (std::size_t end; (end = lines.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            const std::string line = lines.substr(start, end - start);
+            ASSERT_EQ(line.rfind(input + ": ", 0), 0u) << line;
+            if (line == input + ": Завершено успешно") continue; // the status is the caption
+            told += (told.empty() ? "" : "\n") + line.substr(input.size() + 2);
+        }
+    }
+    EXPECT_EQ(Form->Label1->Hint(), told);
+    // Both warnings are there to compare.
+    EXPECT_NE(told.find("\nвнимание: единицы чертежа"), std::string::npos) << told;
+    EXPECT_NE(told.find("\nвнимание: разомкнуто стыков"), std::string::npos) << told;
+}
 
 TEST_F(MainForm, CancelledPressClearsTheStatusAndTouchesNoFile) {
     DrawingIn(QDir(Folder.path()));

@@ -200,21 +200,28 @@ TEST(LabelHint, ShowsItsTextAsItStandsWhileShowHintIsOn) {
 
     // A long summary reads as a block of short lines, not one line across
     // the screen: broken at spaces, counted in letters (a Cyrillic letter is
-    // two bytes), every word kept.
+    // two bytes), every word kept, and each count with its words, bound to
+    // them by a no-break space.
     const std::string summary =
-        "Округлено значений: 2 (наибольшее изменение 0,0045), уже точных: 1, удалено "
-        "замкнутых полилиний: 1. Объекты: LWPOLYLINE 2, LINE 1, прочие 0.\n"
-        "Внимание: удалено замкнутых полилиний, которые не окружности: 1 из 1 — возможно, "
-        "это контуры деталей. Чтобы сохранить их, снимите «Удалить окружности».";
+        "округлено значений:\u00A02 (наибольшее изменение\u00A00,0045), уже точных:\u00A01, "
+        "удалено замкнутых полилиний:\u00A03; объекты: LWPOLYLINE\u00A04, LINE\u00A01, "
+        "прочие\u00A00\n"
+        "внимание: 1\u00A0из\u00A03\u00A0удалённых замкнутых полилиний — не окружность: "
+        "возможно, это контур детали (чтобы не удалять замкнутые полилинии, снимите «Удалить "
+        "окружности»)";
     label->SetHint(summary);
     EXPECT_EQ(label->Hint(), summary);
     const QString shown = tipShown();
-    EXPECT_EQ(shown, QStringLiteral("Округлено значений: 2 (наибольшее изменение 0,0045), уже\n"
-                                    "точных: 1, удалено замкнутых полилиний: 1. Объекты:\n"
-                                    "LWPOLYLINE 2, LINE 1, прочие 0.\n"
-                                    "Внимание: удалено замкнутых полилиний, которые не\n"
-                                    "окружности: 1 из 1 — возможно, это контуры деталей. Чтобы\n"
-                                    "сохранить их, снимите «Удалить окружности»."));
+    // Qt writes each blank of a plain tip as a no-break space, which reads
+    // back as a space.
+    EXPECT_EQ(shown, QString::fromUtf8(
+                         "округлено значений:\u00A02 (наибольшее изменение\u00A00,0045), уже\n"
+                         "точных:\u00A01, удалено замкнутых полилиний:\u00A03; объекты:\n"
+                         "LWPOLYLINE\u00A04, LINE\u00A01, прочие\u00A00\n"
+                         "внимание: 1\u00A0из\u00A03\u00A0удалённых замкнутых полилиний — не\n"
+                         "окружность: возможно, это контур детали (чтобы не удалять\n"
+                         "замкнутые полилинии, снимите «Удалить окружности»)")
+                         .replace(QChar::Nbsp, u' '));
     // The tip on the screen is as narrow as its lines: Qt breaks no line of
     // its own, nor draws one across.
     QWidget* tip = nullptr;

@@ -46,10 +46,12 @@ SS_TYPEMASK, SS_ICON = 0x1F, 0x3
 READ_ERROR = "Ошибка открытия файла DXF для чтения"
 # What the pass on DRAWING changed, as the status's tip tells it, with the
 # warning that the closed polyline removed was no circle.
-SUMMARY = ("Округлено значений: 2 (наибольшее изменение 0,0045), уже точных: 1, удалено "
-           "замкнутых полилиний: 1. Объекты: LWPOLYLINE 2, LINE 1, прочие 0.\n"
-           "Внимание: удалено замкнутых полилиний, которые не окружности: 1 из 1 — возможно, "
-           "это контуры деталей. Чтобы сохранить их, снимите «Удалить окружности».")
+# Each count is bound to its words by a no-break space.
+SUMMARY = ("округлено значений:\u00a02 (наибольшее изменение\u00a00,0045), уже точных:\u00a01, "
+           "удалено замкнутых полилиний:\u00a01; объекты: LWPOLYLINE\u00a02, LINE\u00a01, "
+           "прочие\u00a00\n"
+           "внимание: удалённая замкнутая полилиния — не окружность: возможно, это контур "
+           "детали (чтобы не удалять замкнутые полилинии, снимите «Удалить окружности»)")
 
 
 # The longest line of a tip, in characters.
@@ -130,13 +132,16 @@ def coloured(pixel):
 
 def text_rows(picture, rect, ink):
     """The lines of text in rect: (top, bottom) of each band of rows that
-    hold ink, bands parted by rows that hold none."""
+    hold ink, bands parted by rows that hold none. Over a line with no
+    capital or tall letter, the dots of "ё" stand a row apart from it: a
+    band of a row or two just over the next one is part of that line."""
     left, top, right, bottom = rect
     bands = []
     for y, row in enumerate(picture.crop(left, top, right, bottom).rows, top):
         if not any(ink(pixel) for pixel in row):
             continue
-        if bands and bands[-1][1] == y - 1:
+        if bands and (bands[-1][1] == y - 1
+                      or (bands[-1][1] - bands[-1][0] < 2 and y - bands[-1][1] <= 2)):
             bands[-1][1] = y
         else:
             bands.append([y, y])

@@ -1,0 +1,144 @@
+#include "words/Report.h"
+
+#include <array>
+
+namespace tarvilo::words {
+
+namespace {
+
+struct UnitNames {
+    std::string_view English;
+    std::string_view Russian;
+};
+
+// By $INSUNITS code, as DXF numbers them.
+constexpr std::array<UnitNames, 25> Units = {{
+    {"unitless", "без единиц"},
+    {"inches", "дюймы"},
+    {"feet", "футы"},
+    {"miles", "мили"},
+    {"millimetres", "миллиметры"},
+    {"centimetres", "сантиметры"},
+    {"metres", "метры"},
+    {"kilometres", "километры"},
+    {"microinches", "микродюймы"},
+    {"mils", "тысячные дюйма"},
+    {"yards", "ярды"},
+    {"angstroms", "ангстремы"},
+    {"nanometres", "нанометры"},
+    {"microns", "микрометры"},
+    {"decimetres", "дециметры"},
+    {"decametres", "декаметры"},
+    {"hectometres", "гектометры"},
+    {"gigametres", "гигаметры"},
+    {"astronomical units", "астрономические единицы"},
+    {"light years", "световые годы"},
+    {"parsecs", "парсеки"},
+    {"US survey feet", "топографические футы США"},
+    {"US survey inches", "топографические дюймы США"},
+    {"US survey yards", "топографические ярды США"},
+    {"US survey miles", "топографические мили США"},
+}};
+
+std::string Number(std::uint64_t n) {
+    return std::to_string(n);
+}
+
+} // namespace
+
+std::string UnitsName(int units, Language language) {
+    if (units < 0) return Say(language, Msg::UnitsNotDeclared);
+    if (units >= static_cast<int>(Units.size()))
+        return Say(language, Msg::UnitsUnknown, {std::to_string(units)});
+    const UnitNames& names = Units[static_cast<std::size_t>(units)];
+    return std::string(language == Language::Russian ? names.Russian : names.English);
+}
+
+std::string SummaryText(const FixReport& r, Language language) {
+    auto say = [language](Msg id, std::initializer_list<std::string_view> arguments = {}) {
+        return Say(language, id, arguments);
+    };
+    std::string text = r.ValuesRounded == 0
+                           ? say(Msg::NoValuesRounded)
+                           : say(Msg::ValuesRounded,
+                                 {Number(r.ValuesRounded), Decimal(language, r.LargestChange)});
+    if (r.ValuesExact != 0) text += ", " + say(Msg::ValuesExact, {Number(r.ValuesExact)});
+    text += ", " + say(Msg::ClosedRemoved, {Number(r.ClosedRemoved)});
+    if (r.PolylinesWithoutFlag != 0)
+        text += ", " + say(Msg::PolylinesWithoutFlag, {Number(r.PolylinesWithoutFlag)});
+    if (r.ClosedKept != 0) text += ", " + say(Msg::ClosedKept, {Number(r.ClosedKept)});
+    text +=
+        "; " + say(Msg::Entities, {Number(r.Polylines), Number(r.Lines), Number(r.OtherEntities)});
+    if (r.R12Polylines != 0)
+        text += ", " + say(Msg::EntitiesR12Polylines, {Number(r.R12Polylines)});
+    if (r.BlockEntities != 0) text += ", " + say(Msg::EntitiesInBlocks, {Number(r.BlockEntities)});
+    if (r.JointsKept != 0) text += ", " + say(Msg::EndsKept, {Number(r.JointsKept)});
+    if (r.ZeroLengthDropped != 0)
+        text += ", " + say(Msg::ZeroLengthDropped, {Number(r.ZeroLengthDropped)});
+    if (r.ReadAsPairs) text += "; " + say(Msg::ReadAsPairs);
+    if (!r.JointsChecked) text += "; " + say(Msg::JointsCheckedInPart);
+    return text;
+}
+
+std::string UnitsWarning(const FixReport& r, Language language) {
+    if (!UnitsAreNotMillimetres(r)) return {};
+    return Say(language, Msg::UnitsNotMillimetres,
+               {UnitsName(r.Units, language), std::to_string(r.Units)});
+}
+
+std::string ShapeWarning(const FixReport& r, Language language, Front front) {
+    if (r.ClosedRemovedOther == 0) return {};
+    const std::string advice =
+        Say(language, front == Front::Window ? Msg::KeepOutlinesByBox : Msg::KeepOutlinesByOption);
+    if (r.ClosedRemoved == 1) return Say(language, Msg::ShapeTheOne, {advice});
+    if (r.ClosedRemovedOther == 1)
+        return Say(language, Msg::ShapeOneOf, {Number(r.ClosedRemoved), advice});
+    return Say(language, Msg::ShapeSomeOf,
+               {Number(r.ClosedRemovedOther), Number(r.ClosedRemoved), advice});
+}
+
+std::string JointWarning(const FixReport& r, Language language) {
+    if (r.JointsOpened == 0 && r.ZeroLengthMade == 0) return {};
+    std::string text;
+    if (r.JointsOpened != 0)
+        text = Say(language, Msg::JointsOpened,
+                   {Number(r.JointsOpened), Decimal(language, r.LargestGap)});
+    if (r.ZeroLengthMade != 0) {
+        const std::string made = Number(r.ZeroLengthMade);
+        text = text.empty() ? Say(language, Msg::ZeroLengthMade, {made})
+                            : Say(language, Msg::JointsAndZeroLength,
+                                  {text, Say(language, Msg::AndZeroLengthMade, {made})});
+    }
+    text = Say(language, Msg::CuttingMayStop, {text});
+    if (!r.JointsChecked) {
+        text += ' ';
+        text += Say(language, Msg::CheckedStartOnly);
+    }
+    return text;
+}
+
+std::string PermissionsWarning(const FixReport& r, Language language) {
+    if (!r.PermissionsLost) return {};
+    return Say(language, Msg::PermissionsLost);
+}
+
+std::vector<std::string> WarningLines(const FixReport& r, Language language, Front front) {
+    std::vector<std::string> lines;
+    for (const std::string& text : {UnitsWarning(r, language), ShapeWarning(r, language, front),
+                                    JointWarning(r, language), PermissionsWarning(r, language)})
+        if (!text.empty()) lines.push_back(Say(language, Msg::Warning, {text}));
+    return lines;
+}
+
+std::string_view OutcomeReason(FixOutcome outcome, Language language) {
+    switch (outcome) {
+    case FixOutcome::BinaryDxf:
+        return TextOf(language, Msg::ReasonBinaryDxf);
+    case FixOutcome::InputChanged:
+        return TextOf(language, Msg::ReasonInputChanged);
+    default:
+        return {};
+    }
+}
+
+} // namespace tarvilo::words
