@@ -12,6 +12,8 @@ namespace {
 // Two values written at the same places are the same number only when their
 // texts are the same, or both are zero with a sign or none.
 bool SameWritten(std::string_view a, std::string_view b) {
+    // Most neighbours differ in their last digit: a sign never changes it.
+    if (a.empty() || b.empty() || a.back() != b.back()) return a == b;
     if (a == b) return true;
     if (!a.empty() && (a[0] == '-' || a[0] == '+')) a.remove_prefix(1);
     if (!b.empty() && (b[0] == '-' || b[0] == '+')) b.remove_prefix(1);

@@ -146,11 +146,16 @@ void ShapeReader::CurveEnds() {
 // control points, at its first and last fit point.
 void ShapeReader::SplineEnds() {
     if ((FlagsOf(Shape_.Flags) & 3) != 0) return; // closed or periodic
-    auto whole = [](const ShapePoint& p) { return p.Axis[0].Present() && p.Axis[1].Present(); };
+    // Only the points this spline began are its own: the others are an
+    // earlier spline's.
+    auto whole = [this](int which) {
+        const ShapePoint& p = SplinePoints_[which];
+        return SplineSeen_[which] && p.Axis[0].Present() && p.Axis[1].Present();
+    };
     for (const int first : {0, 2}) {
+        if (!whole(first)) continue;
         const ShapePoint& from = SplinePoints_[first];
-        if (!whole(from)) continue;
-        const ShapePoint& to = whole(SplinePoints_[first + 1]) ? SplinePoints_[first + 1] : from;
+        const ShapePoint& to = whole(first + 1) ? SplinePoints_[first + 1] : from;
         if (TextEnd(from, 0, Shape_.Ends[Shape_.EndCount])) ++Shape_.EndCount;
         if (TextEnd(to, 1, Shape_.Ends[Shape_.EndCount])) ++Shape_.EndCount;
         return;

@@ -127,11 +127,8 @@ void ShapeReader::StartEntity(ShapeKind kind, std::string_view type) {
     Shape_.EndCount = 0;
     Kept_ = -1;
     Current_ = 0;
-    // A spline's first and last points are of this spline only.
-    for (int i = 0; i < 4; ++i) {
-        SplineSeen_[i] = false;
-        SplinePoints_[i] = ShapePoint();
-    }
+    for (bool& seen : SplineSeen_)
+        seen = false;
     VertexOpen_ = VertexDropped_ = LineDropped_ = false;
     ShapeHead& head = Shape_.Head;
     head.Kind = kind;
