@@ -8,8 +8,8 @@
 //  - with every fix off the output is a model copy of the input, computed
 //    here independently of the engine;
 //  - the header copy never depends on the options;
-//  - the block-wise pass, the plain one and one told to an observer end,
-//    count and write alike, and the observer hears each entity's groups
+//  - the block-wise pass, the plain one and one told to a listener end,
+//    count and write alike, and the listener hears each entity's groups
 //    between its start and its end;
 //  - the output and outcome equal those of a model of the whole pass, entity
 //    rules included (POLYLINEs with their VERTEXes, circles kept apart from
@@ -180,14 +180,14 @@ struct BadCodeLine {};
 class NestingWatcher final : public tarvilo::GroupListener {
   public:
     void BeginEntity(std::string_view) override {
-        if (Open_) Fail("an observer was told an entity inside another");
+        if (Open_) Fail("a listener was told an entity inside another");
         Open_ = true;
     }
     void Group(int, std::string_view, std::string_view) override {
-        if (!Open_) Fail("an observer was told a group outside an entity");
+        if (!Open_) Fail("a listener was told a group outside an entity");
     }
     void EndEntity(bool) override {
-        if (!Open_) Fail("an observer was told the end of an entity that never began");
+        if (!Open_) Fail("a listener was told the end of an entity that never began");
         Open_ = false;
     }
 
@@ -899,7 +899,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the passes write is compared through a descriptor, which takes
     // every line read, also of a drawing cut short. The loops that look at
     // whole blocks must do what the line-by-line ones do, to the byte and to
-    // the count; and a pass with an observer, which takes its lines one by
+    // the count; and a pass with a listener, which takes its lines one by
     // one too, must do the same.
     const bool readToEnd = converted && tarvilo::InputReadToEnd(outcome);
     const std::string output =

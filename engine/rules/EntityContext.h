@@ -18,7 +18,7 @@
 namespace tarvilo {
 
 // How a pass goes through a drawing: which reading its lines get, and
-// whether an observer is told the groups. Every rule takes it as its one
+// whether a listener is told the groups. Every rule takes it as its one
 // parameter. A watched walk takes its lines one by one, so the block-wise
 // loops never need to tell anyone what they pass, and the walk nobody
 // watches has no call and no test added to them.
@@ -71,7 +71,7 @@ struct WalkState {
     // reference those loops must agree with.
     bool Plain = false;
     // Told the groups by a watched walk, which runs only when it is set.
-    GroupListener* Observer = nullptr;
+    GroupListener* Listener = nullptr;
     // The entity under way was left out of the copy whole (DropEntity).
     bool Removed = false;
     // An entity whose type line a rule read past the one it took, to be

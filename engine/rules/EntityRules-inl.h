@@ -224,7 +224,7 @@ template <class Walk> bool FollowPolyline(std::string_view type, GroupCursor<Wal
 
 } // namespace rules
 
-// An observer is told the groups of every entity, whatever becomes of it.
+// A listener is told the groups of every entity, whatever becomes of it.
 template <class W> bool CorrectEntity(std::string_view type, EntityContext& context) {
     if (context.R12.Vertices != R12Sequence::State::None) {
         if (rules::IsVertexOrEnd(type)) {

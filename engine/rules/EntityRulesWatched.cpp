@@ -1,4 +1,4 @@
-// The rules of the walks an observer watches (see EntityRules.cpp).
+// The rules of the walks a listener watches (see EntityRules.cpp).
 #include "engine/rules/EntityRules-inl.h"
 
 namespace tarvilo {

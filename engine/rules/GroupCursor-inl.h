@@ -98,7 +98,7 @@ bool GroupCursor<Walk>::WriteHeadRounding(CodeSet codes, int places, HeldEnd* en
             continue;
         }
         std::string_view line = TakeHeldLine(held);
-        // Lines an observer was told as they were held are not told again.
+        // Lines a listener was told as they were held are not told again.
         const bool tell = at >= Watch_.Told();
         // The vertex count: no code a rule rounds.
         if (edits != nullptr && at == edits->ReplaceAt) line = edits->Replacement;

@@ -14,7 +14,7 @@ class GroupListener {
     virtual ~GroupListener() = default;
 
     // An entity of a corrected section starts; `type` is its type line
-    // ("LWPOLYLINE", "CIRCLE", "BLOCK"). Every text handed to an observer
+    // ("LWPOLYLINE", "CIRCLE", "BLOCK"). Every text handed to a listener
     // lives in the pass's buffers and is valid during the call only.
     virtual void BeginEntity(std::string_view type) = 0;
 

@@ -1,4 +1,4 @@
-// What a walk tells an observer about the groups it passes.
+// What a walk tells a listener about the groups it passes.
 #pragma once
 
 #include "engine/rules/EntityContext.h"
@@ -22,7 +22,7 @@ struct Unwatched {
     std::size_t Told() const { return 0; }
 };
 
-// Pairs the lines a rule passes into groups for the observer: a line with a
+// Pairs the lines a rule passes into groups for the listener: a line with a
 // code makes the next line without one its value. In the line reading a
 // value that looks like a code is taken for one, as the rules take it.
 template <class Reading> class Watched {
@@ -30,7 +30,7 @@ template <class Reading> class Watched {
     // Made as the rule starts, with the entity's type line last in the
     // head: the lines held after it are the ones Head tells.
     explicit Watched(const EntityContext& context)
-        : Observer_(*context.Walking.Observer), Told_(context.Head.Lines.size()) {}
+        : Listener_(*context.Walking.Listener), Told_(context.Head.Lines.size()) {}
 
     // A line passed on as read; `code` is NotACode for a value line.
     void Line(std::string_view line, int code) {
@@ -46,13 +46,13 @@ template <class Reading> class Watched {
     // A value line written as `written`.
     void Rounded(std::string_view read, std::string_view written) {
         if (Pending_ == NotACode) return;
-        Observer_.Group(Pending_, read, written);
+        Listener_.Group(Pending_, read, written);
         Pending_ = NotACode;
     }
     // Whether the value about to be written is to stay as read.
-    bool Keeps() const { return Pending_ != NotACode && Observer_.KeepsValue(Pending_); }
-    bool KeepsVertex(std::size_t vertex) const { return Observer_.KeepsVertex(vertex); }
-    void PointDropped() { Observer_.PointDropped(); }
+    bool Keeps() const { return Pending_ != NotACode && Listener_.KeepsValue(Pending_); }
+    bool KeepsVertex(std::size_t vertex) const { return Listener_.KeepsVertex(vertex); }
+    void PointDropped() { Listener_.PointDropped(); }
     // The held lines after the type are written, dropped or spilled without
     // passing a copy loop: told once, when it is decided what becomes of
     // them, or held on.
@@ -79,7 +79,7 @@ template <class Reading> class Watched {
 
   private:
     // The line reading knows codes of up to two digits, all its rules need;
-    // where a code is due, "210" or "1071" is one too, for the observer.
+    // where a code is due, "210" or "1071" is one too, for the listener.
     static int WideCode(std::string_view line) {
         if (line.size() < 3 || line.size() > 4 || line[0] == '0') return NotACode;
         int code = 0;
@@ -90,7 +90,7 @@ template <class Reading> class Watched {
         return code;
     }
 
-    GroupListener& Observer_;
+    GroupListener& Listener_;
     std::size_t Told_;
     int Pending_ = NotACode;
 };

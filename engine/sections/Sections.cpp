@@ -19,27 +19,27 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 // codes; a "SECTION" comes within the first few lines of any drawing.
 constexpr std::size_t FormLookahead = LineReader::BufferSize;
 
-// One entity told to the observer. Out of line: a copy of the dispatch
+// One entity told to the listener. Out of line: a copy of the dispatch
 // inlined here would take the compiler's budget for inlining from the walk.
 template <class Reading>
 [[gnu::noinline]] bool CorrectWatchedEntity(std::string_view type, EntityContext& context) {
-    context.Walking.Observer->BeginEntity(type);
+    context.Walking.Listener->BeginEntity(type);
     // Every rule that leaves an entity out of the copy drops it, the
     // VERTEXes and SEQEND of a removed POLYLINE too: dropping says so.
     context.Walking.Removed = false;
     const bool complete = CorrectEntity<Walk<Reading, true>>(type, context);
-    context.Walking.Observer->EndEntity(context.Walking.Removed);
+    context.Walking.Listener->EndEntity(context.Walking.Removed);
     return complete;
 }
 
-// One entity, told to the observer when there is one: a test an entity,
-// none a line. An observer that needs nothing more is let go, and the rest
+// One entity, told to the listener when there is one: a test an entity,
+// none a line. A listener that needs nothing more is let go, and the rest
 // of the drawing takes the walk nobody watches.
 template <class Reading> bool TakeEntity(std::string_view type, EntityContext& context) {
-    if (context.Walking.Observer == nullptr)
+    if (context.Walking.Listener == nullptr)
         return CorrectEntity<Walk<Reading, false>>(type, context);
     const bool complete = CorrectWatchedEntity<Reading>(type, context);
-    if (context.Walking.Observer->Satisfied()) context.Walking.Observer = nullptr;
+    if (context.Walking.Listener->Satisfied()) context.Walking.Listener = nullptr;
     return complete;
 }
 
@@ -253,10 +253,10 @@ bool IsBinaryDxf(std::string_view start, const LineReader& reader) {
 
 // One reading of a drawing, from the reader's first line, into the writer.
 FixOutcome ReadDrawing(LineReader& reader, LineWriter& writer, const FixOptions& options,
-                       FixReport& report, bool plain, GroupListener* observer) {
+                       FixReport& report, bool plain, GroupListener* listener) {
     EntityContext context(reader, writer, options, report);
     context.Walking.Plain = plain;
-    context.Walking.Observer = observer;
+    context.Walking.Listener = listener;
     std::string_view start = reader.Peek(FormLookahead);
     const bool wholeInput = start.size() < FormLookahead;
     if (IsBinaryDxf(start, reader)) return FixOutcome::BinaryDxf;

@@ -13,9 +13,9 @@ namespace tarvilo {
 
 // Reads the drawing from the reader's first line into the writer, with the
 // corrections `options` asks for, counting into `report`. `plain` takes
-// every line one by one; `observer`, when not null, is told the groups of
+// every line one by one; `listener`, when not null, is told the groups of
 // the corrected sections by the watched walk until it is satisfied.
 FixOutcome ReadDrawing(LineReader& reader, LineWriter& writer, const FixOptions& options,
-                       FixReport& report, bool plain, GroupListener* observer);
+                       FixReport& report, bool plain, GroupListener* listener);
 
 } // namespace tarvilo

@@ -127,7 +127,7 @@ TEST(JointCheckTest, ADrawingOfMoreEndsThanItHoldsIsCheckedInPart) {
         SCOPED_TRACE(bare ? "bare codes" : "codes right-justified");
         const std::string drawing = bare ? BareCodes(Section(entities)) : Section(entities);
         const test::Pass pass = test::RunPass(drawing, options);
-        // Told to an observer of its own, the pass is watched to the end.
+        // Told to a listener of its own, the pass is watched to the end.
         const test::Pass watched = test::RunPass(drawing, options, &quiet);
         ASSERT_EQ(pass.Outcome, FixOutcome::Completed);
         EXPECT_FALSE(pass.Report.JointsChecked);
