@@ -19,7 +19,9 @@ if(WIN32)
     set(VERSION ${PROJECT_VERSION})
     configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt ${PROJECT_BINARY_DIR}/README.txt
                    @ONLY NEWLINE_STYLE CRLF)
-    install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+    configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt
+                   @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
 else()
     # The Debian changelog's latest entry gives the package's version and the
     # date of the manual pages, as dpkg-buildpackage would take them.
@@ -67,8 +69,11 @@ else()
         "work (tarvilo-cli).")
     # The Qt 6 libraries the window links to, as dpkg-shlibdeps finds them.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    # Qt's own texts in Russian: the file dialog speaks the desktop's language.
-    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
+    # Qt's own texts in Russian: the file dialog speaks the desktop's language
+    # from a plain install, which leaves recommended packages out when the
+    # .deb is installed with dpkg or without them. CPack adds what
+    # dpkg-shlibdeps finds.
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-translations-l10n)
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
     # Control files 0644, whatever the umask of the build.
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -6,6 +6,7 @@ resources, as Windows reads them. Standard library only.
     version_test.py VERSION PROGRAM.exe..."""
 
 import os
+import pathlib
 import struct
 import sys
 
@@ -22,6 +23,22 @@ DESCRIPTIONS = {
         "041904B0": "Tarvilo для командной строки: округление координат чертежей DXF",
     },
 }
+# The licence each language names, beside LICENSE.txt in the zip.
+LICENCE_COMMENTS = {
+    "040904B0": "MIT License: see LICENSE.txt",
+    "041904B0": "Лицензия MIT: см. LICENSE.txt",
+}
+LICENSE = pathlib.Path(__file__).resolve().parents[2] / "LICENSE"
+
+
+def licence_holder():
+    """The copyright line of the sources' LICENSE, which the resources must
+    repeat word for word."""
+    lines = [line for line in LICENSE.read_text(encoding="utf-8").splitlines()
+             if line.startswith("Copyright ")]
+    if len(lines) != 1 or not LICENSE.read_text(encoding="utf-8").startswith("MIT License"):
+        raise AssertionError("LICENSE: no MIT licence with one copyright line")
+    return lines[0]
 
 
 class Pe:
@@ -147,6 +164,8 @@ def problems(program, version):
             "OriginalFilename": name,
             "ProductName": "Tarvilo",
             "ProductVersion": version,
+            "LegalCopyright": licence_holder(),
+            "Comments": LICENCE_COMMENTS[language],
         }
         for key, value in expected.items():
             if table.get(key) != value:
