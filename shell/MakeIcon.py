@@ -1,18 +1,26 @@
 #!/usr/bin/env python3
-"""Draws the program's 32x32 RGBA icon: a polyline snapped to a drawing grid,
-the thing the tool tidies up. Writes MainIcon.png next to this script, and
-MainIcon.ico, the same picture as Windows carries it in a program.
+"""Draws the program's icon: a polyline snapped to a drawing grid, the thing
+the tool tidies up. One drawing on a 32-unit square gives every file:
 
-Pure standard library, so the picture can be redrawn anywhere; each pixel is
-the average of an 8x8 block of samples, which smooths the edges."""
+- MainIcon.png, 32x32, which the window carries, and MainIcon.ico, the same
+  picture as Windows carries it in a program;
+- icons/hicolor/NxN/apps/tarvilo.png at each size a Linux desktop asks for,
+  and icons/hicolor/scalable/apps/tarvilo.svg, the drawing itself.
+
+Pure standard library, so the pictures can be redrawn anywhere; each pixel
+is the average of a block of samples (8x8 at 32 pixels), which smooths the
+edges.
+
+    MakeIcon.py [FOLDER]    writes into FOLDER, by default beside itself"""
 
 import math
 import pathlib
 import struct
+import sys
 import zlib
 
 SIZE = 32
-SAMPLES = 8
+HICOLOR_SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 PAPER = (250, 248, 240, 255)
 EDGE = (96, 104, 120, 255)
@@ -65,19 +73,55 @@ def inside_rounded_square_inset(x, y):
     return (x - cx) ** 2 + (y - cy) ** 2 <= radius ** 2 and left <= x <= right and top <= y <= bottom
 
 
-def pixel(px, py):
+def pixel(px, py, scale, samples):
+    """Pixel (px, py) of a picture `scale` pixels to a unit of the drawing."""
     # Premultiplied averaging, so transparent samples do not darken edges.
     total = [0.0, 0.0, 0.0, 0.0]
-    for sy in range(SAMPLES):
-        for sx in range(SAMPLES):
-            r, g, b, a = sample(px + (sx + 0.5) / SAMPLES, py + (sy + 0.5) / SAMPLES)
+    for sy in range(samples):
+        for sx in range(samples):
+            r, g, b, a = sample((px + (sx + 0.5) / samples) / scale,
+                                (py + (sy + 0.5) / samples) / scale)
             total[0] += r * a
             total[1] += g * a
             total[2] += b * a
             total[3] += a
     if total[3] == 0:
         return (0, 0, 0, 0)
-    return tuple(round(c / total[3]) for c in total[:3]) + (round(total[3] / SAMPLES ** 2),)
+    return tuple(round(c / total[3]) for c in total[:3]) + (round(total[3] / samples ** 2),)
+
+
+def picture(size):
+    """The rows of the icon at `size` pixels: some 256 samples across at any
+    size, and at least 2x2 to a pixel."""
+    samples = max(2, 256 // size)
+    return [[pixel(x, y, size / SIZE, samples) for x in range(size)] for y in range(size)]
+
+
+def colour(rgba):
+    return "#%02x%02x%02x" % rgba[:3]
+
+
+def svg():
+    """The drawing sample() paints, as shapes: the same squares, grid points,
+    line and vertices, in the same order."""
+    points = [(vx + 0.5, vy + 0.5) for vx, vy in POLYLINE]
+    grid = "".join(
+        f'<rect x="{gx - 0.1:g}" y="{gy - 0.1:g}" width="1.2" height="1.2"/>'
+        for gx in GRID_POINTS for gy in GRID_POINTS)
+    vertices = "".join(
+        f'<rect x="{vx - 1.6:g}" y="{vy - 1.6:g}" width="3.2" height="3.2"/>' for vx, vy in points)
+    line = " ".join(f"{x:g},{y:g}" for x, y in points)
+    return (
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="{SIZE}" height="{SIZE}" '
+        f'viewBox="0 0 {SIZE} {SIZE}">\n'
+        f'<rect x="0.5" y="0.5" width="31" height="31" rx="4" fill="{colour(EDGE)}"/>\n'
+        f'<rect x="1.5" y="1.5" width="29" height="29" rx="3" fill="{colour(PAPER)}"/>\n'
+        f'<g fill="{colour(GRID)}">{grid}</g>\n'
+        f'<polyline points="{line}" fill="none" stroke="{colour(LINE)}" stroke-width="2.2" '
+        f'stroke-linecap="round" stroke-linejoin="round"/>\n'
+        f'<g fill="{colour(VERTEX)}">{vertices}</g>\n'
+        "</svg>\n"
+    )
 
 
 def png(width, height, rows):
@@ -112,10 +156,19 @@ def ico(width, height, rows):
 
 
 def main():
-    rows = [[pixel(x, y) for x in range(SIZE)] for y in range(SIZE)]
-    here = pathlib.Path(__file__)
-    here.with_name("MainIcon.png").write_bytes(png(SIZE, SIZE, rows))
-    here.with_name("MainIcon.ico").write_bytes(ico(SIZE, SIZE, rows))
+    folder = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).parent
+    hicolor = folder / "icons" / "hicolor"
+    for size in HICOLOR_SIZES:
+        rows = picture(size)
+        target = hicolor / f"{size}x{size}" / "apps" / "tarvilo.png"
+        target.parent.mkdir(parents=True, exist_ok=True)
+        target.write_bytes(png(size, size, rows))
+        if size == SIZE:
+            (folder / "MainIcon.png").write_bytes(png(size, size, rows))
+            (folder / "MainIcon.ico").write_bytes(ico(size, size, rows))
+    scalable = hicolor / "scalable" / "apps" / "tarvilo.svg"
+    scalable.parent.mkdir(parents=True, exist_ok=True)
+    scalable.write_text(svg(), encoding="utf-8")
 
 
 if __name__ == "__main__":
