@@ -1,7 +1,7 @@
 # What a Linux install carries beside the programs, under share/doc/tarvilo
-# and share/man: the copyright, the Debian changelog and the manual pages,
-# the last two compressed with `gzip -9n` so that two builds give the same
-# bytes.
+# and share/man: the user guide the Windows zip carries (README.txt), the
+# copyright, the Debian changelog and the manual pages, the last two
+# compressed with `gzip -9n` so that two builds give the same bytes.
 # Included by cmake/Packaging.cmake, which reads TARVILO_SOURCE_DATE_EPOCH
 # from the changelog.
 #
@@ -30,7 +30,14 @@ configure_file(${tarvilo_doc_source}/debian/changelog ${tarvilo_doc_build}/chang
                COPYONLY)
 tarvilo_gzip(${tarvilo_doc_build}/changelog.Debian)
 list(APPEND tarvilo_doc_outputs ${tarvilo_doc_build}/changelog.Debian.gz)
+# The guide as it is, where a desktop user looks for it; with Linux line
+# ends, its name as in the zip, so that the guide and its own section on
+# Linux name one file.
+set(VERSION ${PROJECT_VERSION})
+configure_file(${tarvilo_doc_source}/README.txt ${tarvilo_doc_build}/README.txt
+               @ONLY NEWLINE_STYLE UNIX)
 install(FILES ${tarvilo_doc_source}/debian/copyright ${tarvilo_doc_build}/changelog.Debian.gz
+              ${tarvilo_doc_build}/README.txt
         DESTINATION ${tarvilo_docdir})
 
 if(NOT TARVILO_MAN_PAGES STREQUAL "OFF")
