@@ -129,14 +129,18 @@ TEST_F(Options, DialogOpensAtTheCommandLinesDefaultsAndOnlyOkKeepsAChange) {
     EXPECT_FALSE(button->geometry().intersects(WidgetOf(Form->Label1)->geometry()));
 
     bool atDefaults = false;
+    bool focusFirst = false;
     ChooseOptions(
         [&](TOptionsForm& dialog) {
             atDefaults = !dialog.R12Box->Checked() && !dialog.R12List->Enabled() &&
                          WidgetOf<QComboBox>(dialog.R12List)->currentText() == "0,01" &&
                          !dialog.BlocksBox->Checked() && dialog.AllClosed->Checked() &&
                          !dialog.CirclesOnly->Checked() && !dialog.KeepJointsBox->Checked() &&
-                         !dialog.DropZeroBox->Checked() && !dialog.PictureBox->Checked() &&
-                         QApplication::focusWidget() == WidgetOf(dialog.R12Box);
+                         !dialog.DropZeroBox->Checked() && !dialog.PictureBox->Checked();
+            // The dialog's own focus: the application's follows its
+            // activation, which the offscreen platform tells late.
+            focusFirst = QTest::qWaitForWindowActive(WidgetOf(&dialog)) &&
+                         WidgetOf(&dialog)->focusWidget() == WidgetOf(dialog.R12Box);
             Click(dialog.R12Box);
             EXPECT_TRUE(dialog.R12List->Enabled());
             Click(dialog.CirclesOnly);
@@ -144,6 +148,7 @@ TEST_F(Options, DialogOpensAtTheCommandLinesDefaultsAndOnlyOkKeepsAChange) {
         },
         d.CancelButton);
     EXPECT_TRUE(atDefaults);
+    EXPECT_TRUE(focusFirst);
     EXPECT_EQ(DialogSeen.Title, QStringLiteral("Параметры исправления"));
     EXPECT_EQ(DialogSeen.Parent, Window);
     EXPECT_TRUE(DialogSeen.Modal);
