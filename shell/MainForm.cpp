@@ -1,13 +1,19 @@
 #include "shell/MainForm.h"
 
+#include "preview/Svg.h"
+#include "widgets/Application.h"
+#include "widgets/Desktop.h"
+#include "words/Preview.h"
 #include "words/Report.h"
 
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 using namespace widgets;
 using tarvilo::FixOutcome;
+using tarvilo::words::Language;
 
 TForm1* Form1 = nullptr;
 
@@ -41,9 +47,20 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     Label1 = new TLabel(this);
     Label1->SetBounds(88, 104, 161, 25);
 
-    OpenDialog1 = new TOpenDialog(this);
+    // In the room right of "Удалить окружности", under the lists it lines
+    // up with; a mark on its caption says a choice in it is on.
+    Button2 = new TButton(this);
+    Button2->SetBounds(160, 76, 89, 23);
+    Button2->SetCaption("Параметры…");
+    Button2->OnClick = [this] { Button2Click(); };
 
-    SetTabOrder({Button1, CheckBox1, ComboBox1, CheckBox2, CheckBox3, ComboBox2});
+    Label1->OnClick = [this] { Label1Click(); };
+
+    OpenDialog1 = new TOpenDialog(this);
+    OptionsForm = new TOptionsForm(this);
+    OpenPicture = widgets::OpenDocument;
+
+    SetTabOrder({Button1, CheckBox1, ComboBox1, CheckBox2, CheckBox3, ComboBox2, Button2});
 
     Label1->SetFontColor(clWindowText);
     Label1->SetCaption("");
@@ -104,15 +121,50 @@ void TForm1::Button1Click() {
     Label1->SetFontColor(clWindowText);
     Label1->SetCaption("");
     Label1->SetHint("");
+    Label1->SetCursor(TCursor::crDefault);
+    StatusDetails_.clear();
     OpenDialog1->Filter = "DXF-файл (*.dxf)|*.dxf";
     if (!OpenDialog1->Execute()) return;
 
     const std::string& inputPath = OpenDialog1->FileName;
     const std::string outputPath = tarvilo::MakeOutputFileName(inputPath);
+    const tarvilo::FixOptions options = OptionsFromControls();
+    // The shapes are kept only for a picture; without one the pass is the
+    // plain one. The copy is the same either way.
+    std::optional<tarvilo::preview::Geometry> shapes;
+    if (Choices.Picture) shapes.emplace(options);
     tarvilo::FixReport report;
     const FixOutcome outcome =
-        tarvilo::RunCorrectionPass(inputPath, outputPath, OptionsFromControls(), report);
-    ShowStatus(outcome, report);
+        tarvilo::RunCorrectionPass(tarvilo::PassFile(inputPath), tarvilo::PassFile(outputPath),
+                                   options, report, shapes ? &*shapes : nullptr);
+    std::vector<std::string> warnings;
+    if (tarvilo::InputReadToEnd(outcome))
+        warnings =
+            tarvilo::words::WarningLines(report, Language::Russian, tarvilo::words::Front::Window);
+    // The picture is made only of a copy that was written.
+    if (shapes && tarvilo::CopyWritten(outcome, report)) {
+        const std::string picture = PictureFileName(inputPath);
+        const std::string title =
+            inputPath + " → " + outputPath + ": " + tarvilo::StatusText(outcome, report);
+        const auto written = tarvilo::preview::WriteSvgFile(picture, *shapes, report, title);
+        if (written == tarvilo::words::PreviewOutcome::Written)
+            OpenPicture(picture);
+        else
+            warnings.push_back(
+                tarvilo::words::PreviewErrorText(written, picture, Language::Russian));
+    }
+    const bool outputFailed =
+        outcome == FixOutcome::OutputOpenFailed || outcome == FixOutcome::OutputWriteFailed;
+    ShowStatus(outcome, report, outputFailed ? outputPath : inputPath, std::move(warnings));
+}
+
+void TForm1::Button2Click() {
+    if (!OptionsForm->Edit(Choices)) return;
+    Button2->SetCaption(Choices.AnyOn() ? "Параметры… *" : "Параметры…");
+}
+
+void TForm1::Label1Click() {
+    if (!StatusDetails_.empty()) Application->ShowInformation(StatusDetails_, Caption());
 }
 
 tarvilo::FixOptions TForm1::OptionsFromControls() const {
@@ -122,24 +174,55 @@ tarvilo::FixOptions TForm1::OptionsFromControls() const {
     options.LinePlaces = ComboBox2->ItemIndex() + 1;
     options.FixPolylines = CheckBox2->Checked();
     options.FixLines = CheckBox3->Checked();
+    Choices.PutInto(options);
     return options;
 }
 
-void TForm1::ShowStatus(FixOutcome outcome, const tarvilo::FixReport& report) {
-    using tarvilo::words::Language;
-    // Green only for a copy that is ready to cut from; the texts are the engine's.
-    Label1->SetFontColor(outcome == FixOutcome::Completed ? clGreen : clRed);
-    Label1->SetCaption(tarvilo::StatusText(outcome, report));
-    // What the pass changed goes in the hint, in the lines tarvilo-cli
-    // prints in Russian, so the status itself stays the short text the user
-    // knows; a pass that stopped early has nothing to tell but what to do
-    // about it, when there is something to do.
+void TForm1::ShowStatus(FixOutcome outcome, const tarvilo::FixReport& report,
+                        const std::string& failedPath, std::vector<std::string> warnings) {
+    // Green only for a copy that is ready to cut from and nothing to warn
+    // of; orange for one to look at first, red for none. The status is the
+    // engine's text but for the orange one, which is the window's.
+    const bool completed = outcome == FixOutcome::Completed;
+    const bool warned = completed && !warnings.empty();
+    const std::string status =
+        warned ? tarvilo::words::Say(Language::Russian,
+                                     tarvilo::words::Msg::WindowCompletedWithWarnings)
+               : tarvilo::StatusText(outcome, report);
+    Label1->SetFontColor(warned ? clDarkOrange : completed ? clGreen : clRed);
+    Label1->SetCaption(status);
+    Label1->SetCursor(TCursor::crHandPoint);
+    StatusDetails_ = StatusBoxText(outcome, report, status, warnings, failedPath);
+    // What the pass changed goes in the hint as well, in the lines
+    // tarvilo-cli prints in Russian; a pass that stopped early has nothing to
+    // tell but what to do about it, when there is something to do.
     const std::string_view reason = tarvilo::words::OutcomeReason(outcome, Language::Russian);
     if (!reason.empty()) Label1->SetHint(std::string(reason));
     if (!tarvilo::InputReadToEnd(outcome)) return;
     std::string hint = tarvilo::words::SummaryText(report, Language::Russian);
-    for (const std::string& warning :
-         tarvilo::words::WarningLines(report, Language::Russian, tarvilo::words::Front::Window))
+    for (const std::string& warning : warnings)
         hint += "\n" + warning;
     Label1->SetHint(hint);
+}
+
+std::string StatusBoxText(FixOutcome outcome, const tarvilo::FixReport& report,
+                          const std::string& status, const std::vector<std::string>& warnings,
+                          const std::string& failedPath) {
+    std::string text = status;
+    if (outcome != FixOutcome::Completed) {
+        const std::string_view reason = tarvilo::words::OutcomeReason(outcome, Language::Russian);
+        if (!reason.empty()) text += "\n" + std::string(reason);
+        text += "\n" + tarvilo::words::Say(Language::Russian, tarvilo::words::Msg::WindowFile,
+                                           {failedPath});
+    }
+    if (!tarvilo::InputReadToEnd(outcome)) return text;
+    text += "\n\n" + tarvilo::words::SummaryText(report, Language::Russian);
+    for (const std::string& warning : warnings)
+        text += "\n" + warning;
+    return text;
+}
+
+std::string PictureFileName(const std::string& inputPath) {
+    std::string name = tarvilo::MakeOutputFileName(inputPath);
+    return name.replace(name.size() - 4, 4, ".svg");
 }

@@ -49,6 +49,10 @@ class TApplication {
     // gives it, the title as caption, the error icon and one OK button.
     void ShowException(const tarvilo::Exception& error);
 
+    // A modal information box over the active window: `text` as it stands
+    // (see DisplayText), `caption` as its title, one OK button.
+    void ShowInformation(const std::string& text, const std::string& caption);
+
     // What becomes of an exception that left an event handler: EAbort is
     // dropped, everything else is shown by ShowException.
     void HandleException(std::exception_ptr error);

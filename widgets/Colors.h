@@ -38,5 +38,7 @@ inline constexpr TColor clWindowText = TColor::System(TSystemColor::WindowText);
 inline constexpr TColor clBtnFace = TColor::System(TSystemColor::BtnFace);
 inline constexpr TColor clRed = TColor::Rgb(255, 0, 0);
 inline constexpr TColor clGreen = TColor::Rgb(0, 128, 0);
+// Dark orange: readable on the button face, and not the red of a failure.
+inline constexpr TColor clDarkOrange = TColor::Rgb(176, 96, 0);
 
 } // namespace widgets

@@ -14,6 +14,12 @@ namespace widgets {
 
 class TForm;
 
+// The pointer's shape over a control.
+enum class TCursor { crDefault, crHandPoint };
+
+// What a modal form answers: mrNone while it is open.
+enum class TModalResult { mrNone, mrOk, mrCancel };
+
 class TControl : public TComponent {
   public:
     ~TControl() override;
@@ -63,9 +69,17 @@ class TLabel : public TControl {
     bool ShowHint() const { return ShowHint_; }
     void SetShowHint(bool showHint);
 
+    // The pointer over the label; a hand says the label can be clicked.
+    TCursor Cursor() const { return Cursor_; }
+    void SetCursor(TCursor cursor);
+
+    // Called on a click by mouse; a label never takes the focus.
+    std::function<void()> OnClick;
+
   private:
     std::string Caption_;
     TColor FontColor_ = clWindowText;
+    TCursor Cursor_ = TCursor::crDefault;
     bool AutoSize_ = false;
     std::string Hint_;
     bool ShowHint_ = true;
@@ -81,8 +95,24 @@ class TButton : public TControl {
     // Called on a click by mouse or keyboard.
     std::function<void()> OnClick;
 
+    // Return presses the default button wherever the focus is in a modal
+    // form, Esc the cancel one; a button with a modal result ends its modal
+    // form with that answer after OnClick.
+    bool Default() const { return Default_; }
+    void SetDefault(bool isDefault);
+    bool Cancel() const { return Cancel_; }
+    void SetCancel(bool isCancel) { Cancel_ = isCancel; }
+    TModalResult ModalResult() const { return ModalResult_; }
+    void SetModalResult(TModalResult result) { ModalResult_ = result; }
+
+    // What a click does: OnClick, then the modal result.
+    void Click();
+
   private:
     std::string Caption_;
+    bool Default_ = false;
+    bool Cancel_ = false;
+    TModalResult ModalResult_ = TModalResult::mrNone;
 };
 
 class TCheckBox : public TControl {
@@ -100,6 +130,21 @@ class TCheckBox : public TControl {
 
     // Called after the user toggled the box by mouse or keyboard.
     std::function<void()> OnClick;
+
+  private:
+    std::string Caption_;
+};
+
+// One of the radio buttons of a form: checking one unchecks the others.
+class TRadioButton : public TControl {
+  public:
+    explicit TRadioButton(TForm* owner);
+
+    const std::string& Caption() const { return Caption_; }
+    void SetCaption(const std::string& caption);
+
+    bool Checked() const;
+    void SetChecked(bool checked);
 
   private:
     std::string Caption_;

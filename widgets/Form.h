@@ -3,6 +3,7 @@
 
 #include "widgets/Colors.h"
 #include "widgets/Component.h"
+#include "widgets/Controls.h"
 
 #include <initializer_list>
 #include <memory>
@@ -13,8 +14,9 @@ namespace widgets {
 
 class TControl;
 
-enum class TBorderStyle { bsSizeable, bsSingle };
-enum class TPosition { poDesigned, poScreenCenter };
+// bsDialog: the fixed frame of a dialog box, with no icon and no minimize.
+enum class TBorderStyle { bsSizeable, bsSingle, bsDialog };
+enum class TPosition { poDesigned, poScreenCenter, poOwnerFormCenter };
 
 // The buttons of the title bar; close is always there.
 struct TBorderIcons {
@@ -52,12 +54,21 @@ class TForm : public TComponent {
     void Close();
     bool Visible() const;
 
+    // Shows the form over its owner, which takes no input meanwhile, until
+    // a button with a modal result is pressed (Return presses the default
+    // one) or the form is closed (Esc, or its close box: mrCancel).
+    TModalResult ShowModal();
+    TModalResult ModalResult() const { return ModalResult_; }
+    // Ends ShowModal with `result` when it is not mrNone.
+    void SetModalResult(TModalResult result);
+
     // What the backend keeps of the window; for the backend and its tests.
     struct Native;
     Native& NativePart() const { return *Native_; }
 
   private:
     std::string Caption_;
+    TModalResult ModalResult_ = TModalResult::mrNone;
     std::vector<TControl*> TabOrder_;
     std::unique_ptr<Native> Native_;
 };

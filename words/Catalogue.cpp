@@ -230,6 +230,9 @@ constexpr std::array<CatalogueEntry, MessageCount> Entries = {{
     {Msg::PreviewNotWritten, 1, "preview not written: {1}", "рисунок не записан: {1}"},
     {Msg::PreviewCannotCreate, 1, "cannot create {1}", "не удалось создать {1}"},
     {Msg::PreviewCannotWrite, 1, "cannot write {1}", "не удалось записать {1}"},
+
+    {Msg::WindowCompletedWithWarnings, 0, "Completed, with warnings", "Завершено, есть замечания"},
+    {Msg::WindowFile, 1, "file: {1}", "файл: {1}"},
 }};
 
 static_assert([] {

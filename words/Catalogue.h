@@ -88,6 +88,9 @@ enum class Msg : std::size_t {
     PreviewNotWritten,
     PreviewCannotCreate,
     PreviewCannotWrite,
+    // The window's own.
+    WindowCompletedWithWarnings,
+    WindowFile,
     Count
 };
 

@@ -88,7 +88,8 @@ class CheckShape(unittest.TestCase):
             ("shell/MainForm.h", "engine/CorrectionPass.h", None),
             ("shell/MainForm.h", "words/Sentences.h", None),
             ("shell/MainForm.h", "widgets/qt/QtNative.h", "widgets/qt/ is widgets/'s own"),
-            ("shell/MainForm.h", "preview/Svg.h", "not below shell"),
+            ("shell/MainForm.h", "preview/Svg.h", None),
+            ("shell/MainForm.h", "cli/Arguments.h", "not below shell"),
         ]
         for source, included, breach in rows:
             with self.subTest(source=source, included=included):

@@ -33,7 +33,10 @@ using namespace widgets;
 namespace {
 
 const QColor Green(0, 128, 0);
+const QColor Orange(176, 96, 0);
 const QColor Red(255, 0, 0);
+// The status of a pass that completed with something to warn of.
+const char* const WithWarnings = "Завершено, есть замечания";
 
 QColor StatusColour(const TForm1& form) {
     return WidgetOf(form.Label1)->palette().color(QPalette::WindowText);
@@ -137,21 +140,22 @@ TEST_F(MainForm, ShowsEveryCaptionWhole) {
 TEST_F(MainForm, TabVisitsTheControlsInOrderSkippingDisabledLists) {
     auto walk = [] {
         std::vector<QWidget*> visited{QApplication::focusWidget()};
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 7; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited.push_back(QApplication::focusWidget());
         }
         return visited;
     };
     TForm1& f = *Form;
+    // "Параметры…" is the fifth press from the focused "Исправить".
     EXPECT_EQ(walk(), WidgetsOf({f.Button1, f.CheckBox1, f.ComboBox1, f.CheckBox2, f.CheckBox3,
-                                 f.Button1, f.CheckBox1}));
+                                 f.Button2, f.Button1, f.CheckBox1}));
 
     ClickBox(f.CheckBox3);
     ClickBox(f.CheckBox2);
     WidgetOf(f.Button1)->setFocus();
     EXPECT_EQ(walk(), WidgetsOf({f.Button1, f.CheckBox1, f.CheckBox2, f.CheckBox3, f.ComboBox2,
-                                 f.Button1, f.CheckBox1}));
+                                 f.Button2, f.Button1, f.CheckBox1}));
 }
 
 TEST_F(MainForm, EachEntityBoxEnablesItsListByMouseAndByKeyboard) {
@@ -209,7 +213,7 @@ void DrawingIn(const QDir& folder) {
 void Defaults(TForm1&) {}
 
 const PressCase PressCases[] = {
-    {"completed with the defaults", DrawingIn, Defaults, "Завершено успешно", Green,
+    {"completed with the defaults", DrawingIn, Defaults, WithWarnings, Orange,
      WithCrLf("  0\nSECTION\n  2\nENTITIES\n"
               "  0\nLWPOLYLINE\n 70\n     0\n 10\n1.23\n 20\n2.50\n"
               "  0\nLINE\n 10\n1.2345\n"
@@ -239,7 +243,7 @@ const PressCase PressCases[] = {
      "LWPOLYLINE\u00A02, LINE\u00A01, прочие\u00A00"},
     {"completed in inches",
      [](const QDir& folder) { WriteFile(folder.filePath("in.dxf"), InchesHeader + Drawing); },
-     Defaults, "Завершено успешно", Green, std::nullopt,
+     Defaults, WithWarnings, Orange, std::nullopt,
      "округлено значений:\u00A01 (наибольшее изменение\u00A00,0045), уже точных:\u00A01, удалено "
      "замкнутых полилиний:\u00A01; объекты: LWPOLYLINE\u00A02, LINE\u00A01, прочие\u00A00\n"
      "внимание: единицы чертежа — дюймы ($INSUNITS\u00A01), а не миллиметры: знаки после "
@@ -387,7 +391,7 @@ TEST_F(MainForm, TellsThePassInTheWordsOfTheCommandLine) {
                                     "  0\nLINE\n 10\n1.2345\n 20\n2.5\n 11\n0.0\n 21\n0.0\n"
                                     "  0\nENDSEC\n  0\nEOF\n");
     PressAndPick("in.dxf");
-    ASSERT_EQ(Form->Label1->Caption(), "Завершено успешно");
+    ASSERT_EQ(Form->Label1->Caption(), WithWarnings);
 
     const std::optional<QByteArray> language = qEnvironmentVariableIsSet("TARVILO_LANG")
                                                    ? std::optional(qgetenv("TARVILO_LANG"))
@@ -421,7 +425,7 @@ TEST_F(MainForm, TellsThePassInTheWordsOfTheCommandLine) {
 TEST_F(MainForm, CancelledPressClearsTheStatusAndTouchesNoFile) {
     DrawingIn(QDir(Folder.path()));
     PressAndPick("in.dxf");
-    ASSERT_EQ(Form->Label1->Caption(), "Завершено успешно");
+    ASSERT_EQ(Form->Label1->Caption(), WithWarnings);
     ASSERT_NE(Form->Label1->Hint(), "");
     ASSERT_TRUE(QFile::remove(PathOf("in_fix.dxf")));
 
@@ -442,7 +446,7 @@ TEST_F(MainForm, ConversionErrorIsShownAndTheWindowCarriesOn) {
                                  "  0\nLWPOLYLINE\n 70\n     0\n 10\n1.2.3\n"
                                  "  0\nENDSEC\n  0\nEOF\n");
     PressAndPick("in.dxf");
-    ASSERT_EQ(StatusColour(*Form), Green);
+    ASSERT_EQ(StatusColour(*Form), Orange);
     QTest::keyClick(WidgetOf(Form->ComboBox1), Qt::Key_Home); // one place: "2." is read as a number
 
     PressAndPick("bad.dxf");
@@ -461,7 +465,7 @@ TEST_F(MainForm, ConversionErrorIsShownAndTheWindowCarriesOn) {
     EXPECT_EQ(QApplication::focusWidget(), WidgetOf(Form->Button1));
 
     PressAndPick("in.dxf");
-    EXPECT_EQ(Form->Label1->Caption(), "Завершено успешно");
+    EXPECT_EQ(Form->Label1->Caption(), WithWarnings);
     EXPECT_EQ(Answerer.MessageBoxes.size(), 1u);
 }
 

@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include <utility>
+
+#include "widgets/qt/QtNative.h"
+
 ModalAnswerer::ModalAnswerer() {
     QObject::connect(&Timer_, &QTimer::timeout, [this] { Answer(); });
     Timer_.start(10);
@@ -38,6 +42,14 @@ void ModalAnswerer::Answer() {
             ok->click();
         else
             box->done(QDialog::Rejected);
+    } else if (auto* form = dynamic_cast<widgets::FormWindow*>(modal)) {
+        Forms.push_back(form->windowTitle());
+        // Taken before it runs: it answers one form, and may set the next.
+        const std::function<void(QWidget*)> answer = std::exchange(WhileFormOpen, nullptr);
+        if (answer)
+            answer(form);
+        else
+            form->Form.SetModalResult(widgets::TModalResult::mrCancel);
     } else if (auto* other = qobject_cast<QDialog*>(modal)) {
         other->done(QDialog::Rejected); // never leave a test hanging
     }

@@ -39,7 +39,12 @@ class ModalAnswerer {
     // Runs while a file dialog is open, before it is answered.
     std::function<void()> WhileFileDialogOpen;
 
+    // Runs once, while the next modal form of the program's is open, and
+    // must answer it; a form met without it is cancelled.
+    std::function<void(QWidget* form)> WhileFormOpen;
+
     std::vector<SeenFileDialog> FileDialogs;
+    std::vector<QString> Forms;               // the title of each modal form met
     std::vector<SeenMessageBox> MessageBoxes; // each answered with OK
 
   private:

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The Windows program as a user meets it, under wine on a display of its
 own: the window at its defaults, Tab and Shift+Tab, ticking LINE, a drawing
-corrected through the file dialog with the status in green and what changed
-in its tip, a bad value shown in the error box and the window carrying on,
+corrected through the file dialog with the status in orange for its warnings
+and what changed in its tip and, on a click, in a box, the options dialog
+opened, cancelled and answered, a bad value shown in the error box and the window carrying on,
 Return on Fix, the dialog showing the last file, a cancelled press, closing
-with exit code 0; then the same window on a screen at 144 dots per inch.
+with exit code 0; then the same window, its options dialog and its status
+box on a screen at 144 dots per inch.
 
     window_test.py --program tarvilo.exe --probe tarvilo_probe.exe
                    --wine-run cmake/wine-run --prefix PREFIX --work FOLDER
@@ -44,6 +46,10 @@ BAD = ("  0\nSECTION\n  2\nENTITIES\n"
 WS_MAXIMIZEBOX, WS_MINIMIZEBOX, WS_THICKFRAME, WS_SYSMENU = 0x10000, 0x20000, 0x40000, 0x80000
 SS_TYPEMASK, SS_ICON = 0x1F, 0x3
 READ_ERROR = "Ошибка открытия файла DXF для чтения"
+WITH_WARNINGS = "Завершено, есть замечания"
+OPTIONS = "Параметры исправления"
+BS_TYPEMASK, BS_DEFPUSHBUTTON = 0xF, 0x1
+WS_EX_DLGMODALFRAME = 0x1
 # What the pass on DRAWING changed, as the status's tip tells it, with the
 # warning that the closed polyline removed was no circle.
 # Each count is bound to its words by a no-break space.
@@ -77,6 +83,8 @@ class Window:
         lists = sorted((c for c in main["children"] if c["class"].lower() == "combobox"),
                        key=lambda c: c["rect"][1])
         self.combobox1, self.combobox2 = lists
+        self.button2 = next(c for c in main["children"] if c["class"].lower() == "button"
+                            and c["text"].startswith("Параметры…"))
         self.label3 = child(main, "Static", "Корректировать:")
         self.label2 = child(main, "Static", "Точность, мм:")
         others = [c for c in main["children"] if c["class"].lower() == "static"
@@ -87,7 +95,8 @@ class Window:
 
     def focused(self):
         focus = self.main["focus"]
-        for name in ("button1", "checkbox1", "combobox1", "checkbox2", "checkbox3", "combobox2"):
+        for name in ("button1", "checkbox1", "combobox1", "checkbox2", "checkbox3", "combobox2",
+                     "button2"):
             if getattr(self, name)["handle"] == focus:
                 return name
         return "something else (%s)" % focus
@@ -119,6 +128,11 @@ def green(pixel):
 def red(pixel):
     r, g, b = pixel
     return r >= 200 and g <= 60 and b <= 60
+
+
+def orange(pixel):
+    r, g, b = pixel
+    return r >= 140 and 60 <= g <= 130 and b <= 40 and r - g >= 50
 
 
 def dark(pixel):
@@ -227,13 +241,15 @@ def main_flow(desktop, work, program):
     check(window.label1["text"] == "", "an empty status")
     check(window.focused() == "button1", "the focus on Fix, not %s" % window.focused())
 
-    # Tab skips the disabled list; Shift+Tab goes back.
+    # Tab skips the disabled list, the fifth press reaching "Параметры…";
+    # Shift+Tab goes back.
     seen = []
-    for keys in ["Tab"] * 5 + ["shift+Tab"]:
+    for keys in ["Tab"] * 6 + ["shift+Tab"]:
         desktop.keys(keys)
         seen.append(Window(desktop.probe()).focused())
-    check(seen == ["checkbox1", "combobox1", "checkbox2", "checkbox3", "button1", "checkbox3"],
-          "Tab order %s" % seen)
+    check(seen == ["checkbox1", "combobox1", "checkbox2", "checkbox3", "button2", "button1",
+                   "button2"], "Tab order %s" % seen)
+    desktop.keys("Tab")
 
     desktop.click(window.checkbox3["rect"])
     window = Window(desktop.wait_for("LINE ticked", lambda s: Window(s).checkbox3["checked"]))
@@ -241,13 +257,13 @@ def main_flow(desktop, work, program):
 
     open_dialog_and_pick(desktop, window, windows_path(plan), "plan.dxf")
     fixed = os.path.join(work, "plan_fix.dxf")
-    state = desktop.wait_for("the green status",
-                             lambda s: Window(s).label1["text"] == "Завершено успешно")
+    state = desktop.wait_for("the orange status",
+                             lambda s: Window(s).label1["text"] == WITH_WARNINGS)
     window = Window(state)
     with open(fixed, newline="") as result:
         check(result.read() == CORRECTED, "the corrected drawing")
-    check(coloured_pixels(desktop.picture(), window.label1["rect"], green) > 10,
-          "the status is green")
+    check(coloured_pixels(desktop.picture(), window.label1["rect"], orange) > 10,
+          "the status is orange")
     # The tip is the summary in lines of at most 60 characters, every word
     # kept, and the tip on the screen shows those lines, no more, no fewer.
     tip, tip_rect, tip_lines = tip_over(desktop, window, "the tip over the status")
@@ -257,6 +273,9 @@ def main_flow(desktop, work, program):
     check(len(tip_lines) == tip.count("\n") + 1,
           "the tip shows %d lines of text, not %d: rows %s"
           % (len(tip_lines), tip.count("\n") + 1, tip_lines))
+    status_box_flow(desktop, window, SUMMARY)
+    options_flow(desktop, window)
+    window = Window(desktop.probe())
     bad_value_flow(desktop, window, bad)
     last = "bad.dxf"
 
@@ -281,12 +300,81 @@ def main_flow(desktop, work, program):
 
     os.remove(fixed)
     open_dialog_and_pick(desktop, window, windows_path(plan), "plan.dxf again")
-    desktop.wait_for("green again", lambda s: Window(s).label1["text"] == "Завершено успешно")
+    desktop.wait_for("orange again", lambda s: Window(s).label1["text"] == WITH_WARNINGS)
     check(os.path.exists(fixed), "the window still corrects drawings")
 
     desktop.keys("alt+F4")
     code = desktop.program.wait(timeout=30)
     check(code == 0, "exit code %s" % code)
+
+
+def status_box_flow(desktop, window, summary):
+    """A click on the status: the box with the status, the summary and the
+    warning, captioned like the window; Return closes it."""
+    desktop.click(window.label1["rect"])
+    # Captioned like the window, the box is what the probe finds by the
+    # caption while it is open.
+    state = desktop.wait_for("the status box", lambda s: s["window"]["class"] == "#32770")
+    box = state["window"]
+    texts = [c["text"].replace("\r\n", "\n") for c in box["children"]
+             if c["class"].lower() == "static"]
+    check(WITH_WARNINGS + "\n\n" + summary in texts, "the status box's text in %s" % texts)
+    check(any(c["style"] & SS_TYPEMASK == SS_ICON for c in box["children"]
+              if c["class"].lower() == "static"), "an icon in the status box")
+    desktop.keys("Return")
+    desktop.wait_for("the window back from the status box",
+                     lambda s: s["window"]["class"] != "#32770" and not s["owned"]
+                     and s["window"]["enabled"])
+
+
+def options_window(state):
+    for window in state["owned"]:
+        if window["text"] == OPTIONS:
+            return window
+    return None
+
+
+def options_flow(desktop, window):
+    """"Параметры…": the dialog at the command line's defaults, over the
+    window, which waits; Esc leaves the choices, Return takes them and marks
+    the button."""
+    desktop.click(window.button2["rect"])
+    state = desktop.wait_for("the options dialog", lambda s: options_window(s) is not None)
+    dialog = options_window(state)
+    check(not state["window"]["enabled"], "the window waits while the dialog is open")
+    check(dialog["exstyle"] & WS_EX_DLGMODALFRAME, "a dialog's frame")
+    boxes = {c["text"]: c for c in dialog["children"] if c["class"].lower() == "button"}
+    for name in ("POLYLINE (R12)", "Объекты в блоках", "Не размыкать стыки",
+                 "Удалять отрезки нулевой длины", "Сохранить рисунок изменений (SVG)",
+                 "только окружности"):
+        check(name in boxes and not boxes[name]["checked"], "%s off" % name)
+    check(boxes["все замкнутые полилинии"]["checked"], "all closed polylines by default")
+    check(boxes["OK"]["style"] & BS_TYPEMASK == BS_DEFPUSHBUTTON, "OK the default button")
+    check("Отмена" in boxes, "a Cancel button")
+    r12 = [c for c in dialog["children"] if c["class"].lower() == "combobox"]
+    check(len(r12) == 1 and not r12[0]["enabled"] and r12[0]["selection"] == 1,
+          "the R12 list at 0,01, disabled")
+    check(dialog["focus"] == boxes["POLYLINE (R12)"]["handle"], "the focus on the first box")
+    right, bottom = dialog["origin"][0] + dialog["client"][2], dialog["origin"][1] + dialog["client"][3]
+    for control in dialog["children"]:
+        check(control["rect"][2] <= right and control["rect"][3] <= bottom,
+              "%s inside the dialog" % control["text"])
+
+    desktop.click(boxes["Объекты в блоках"]["rect"])
+    desktop.keys("Escape")
+    state = desktop.wait_for("the dialog cancelled", lambda s: options_window(s) is None
+                             and s["window"]["enabled"])
+    check(Window(state).button2["text"] == "Параметры…", "Esc keeps no choice")
+
+    desktop.click(window.button2["rect"])
+    state = desktop.wait_for("the options dialog again", lambda s: options_window(s) is not None)
+    boxes = {c["text"]: c for c in options_window(state)["children"]}
+    check(not boxes["Объекты в блоках"]["checked"], "the cancelled tick is gone")
+    desktop.click(boxes["Объекты в блоках"]["rect"])
+    desktop.keys("Return")
+    state = desktop.wait_for("the dialog answered", lambda s: options_window(s) is None
+                             and s["window"]["enabled"])
+    check(Window(state).button2["text"] == "Параметры… *", "the button marks a choice on")
 
 
 def bad_value_flow(desktop, window, bad):
@@ -325,8 +413,21 @@ def scaled_flow(desktop, work, program):
     check(window.main["client"] == [0, 0, 383, 204],
           "client area %s at 144 dpi" % window.main["client"])
     client_right = window.main["origin"][0] + 383
-    for name in ("checkbox1", "checkbox2", "checkbox3", "label2", "label3", "button1"):
+    for name in ("checkbox1", "checkbox2", "checkbox3", "label2", "label3", "button1",
+                 "button2"):
         check(getattr(window, name)["rect"][2] <= client_right, "%s inside the window" % name)
+    plan = os.path.join(work, "plan.dxf")
+    with open(plan, "w", newline="") as out:
+        out.write(DRAWING)
+    open_dialog_and_pick(desktop, window, windows_path(plan), "plan.dxf at 144 dpi")
+    state = desktop.wait_for("the orange status at 144 dpi",
+                             lambda s: Window(s).label1["text"] == WITH_WARNINGS)
+    window = Window(state)
+    check(coloured_pixels(desktop.picture(), window.label1["rect"], orange) > 10,
+          "the status is orange at 144 dpi")
+    # LINE as it starts, not ticked: one value fewer rounded.
+    status_box_flow(desktop, window, SUMMARY.replace("значений:\u00a02", "значений:\u00a01"))
+    options_flow(desktop, window)
     desktop.keys("alt+F4")
     check(desktop.program.wait(timeout=30) == 0, "exit code at 144 dpi")
 
@@ -366,7 +467,7 @@ def status_drawings(work):
     write("binary.dxf", "Drawing Binary DXF\r\n\x1a\x00SECTION")
     write("taken.dxf", DRAWING)
     os.makedirs(os.path.join(work, "taken_fix.dxf"), exist_ok=True)
-    return [("plan.dxf", "Завершено успешно"),
+    return [("plan.dxf", WITH_WARNINGS),
             ("noentities.dxf", "В файле нет секции ENTITIES"),
             ("cut.dxf", "Файл DXF обрывается до конца секции ENTITIES"),
             ("full.dxf", "Ошибка записи в файл DXF"),

@@ -117,4 +117,15 @@ void TApplication::ShowException(const tarvilo::Exception& error) {
     if (owner != nullptr && owner->isVisible()) owner->activateWindow();
 }
 
+void TApplication::ShowInformation(const std::string& text, const std::string& caption) {
+    Initialize();
+    const QPointer<QWidget> owner = ErrorBoxOwner(MainForm());
+    QMessageBox box(QMessageBox::Information, QtText(caption), QtText(text), QMessageBox::Ok,
+                    owner);
+    // The text quotes paths and the drawing's own words: never markup.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    if (owner != nullptr && owner->isVisible()) owner->activateWindow();
+}
+
 } // namespace widgets

@@ -10,7 +10,9 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextDocument>
 
 namespace widgets {
@@ -45,11 +47,18 @@ class LabelWidget : public QLabel {
 
     QRect Box;
     bool AutoSize = false;
+    std::function<void()> Clicked;
 
   protected:
     void changeEvent(QEvent* event) override {
         QLabel::changeEvent(event);
         if (event->type() == QEvent::FontChange) FitToText();
+    }
+    // A click is a press and a release of the left button on the label.
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        QLabel::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            CallHandler(Clicked);
     }
 };
 
@@ -101,7 +110,19 @@ void TControl::SetEnabled(bool enabled) {
 }
 
 TLabel::TLabel(TForm* owner) : TControl(owner) {
-    Native_ = std::make_unique<LabelNative>(new LabelWidget(QtWidget(*owner)));
+    auto* label = new LabelWidget(QtWidget(*owner));
+    label->Clicked = [this] {
+        if (OnClick) OnClick();
+    };
+    Native_ = std::make_unique<LabelNative>(label);
+}
+
+void TLabel::SetCursor(TCursor cursor) {
+    Cursor_ = cursor;
+    if (cursor == TCursor::crHandPoint)
+        QtWidget(*this)->setCursor(Qt::PointingHandCursor);
+    else
+        QtWidget(*this)->unsetCursor();
 }
 
 void TLabel::SetCaption(const std::string& caption) {
@@ -139,8 +160,13 @@ TButton::TButton(TForm* owner) : TControl(owner) {
     auto* button = new QPushButton(QtWidget(*owner));
     // Return and Enter press a focused button, as Space does.
     button->setAutoDefault(true);
-    QObject::connect(button, &QPushButton::clicked, button, [this] { CallHandler(OnClick); });
+    QObject::connect(button, &QPushButton::clicked, button, [this] { Click(); });
     Native_ = std::make_unique<Native>(button);
+}
+
+void TButton::SetDefault(bool isDefault) {
+    Default_ = isDefault;
+    As<QPushButton>(*this).setDefault(isDefault);
 }
 
 void TButton::SetCaption(const std::string& caption) {
@@ -168,6 +194,27 @@ bool TCheckBox::Checked() const {
 
 void TCheckBox::SetChecked(bool checked) {
     As<QCheckBox>(*this).setChecked(checked);
+}
+
+TRadioButton::TRadioButton(TForm* owner) : TControl(owner) {
+    // The radio buttons of one window are one group: Qt's own rule.
+    Native_ = std::make_unique<Native>(new QRadioButton(QtWidget(*owner)));
+}
+
+void TRadioButton::SetCaption(const std::string& caption) {
+    Caption_ = caption;
+    auto& button = As<QRadioButton>(*this);
+    button.setText(QtText(caption));
+    const int needed = button.sizeHint().width();
+    if (needed > button.width()) button.resize(needed, button.height());
+}
+
+bool TRadioButton::Checked() const {
+    return As<QRadioButton>(*this).isChecked();
+}
+
+void TRadioButton::SetChecked(bool checked) {
+    As<QRadioButton>(*this).setChecked(checked);
 }
 
 TComboBox::TComboBox(TForm* owner) : TControl(owner) {

@@ -3,7 +3,10 @@
 #include "widgets/Controls.h"
 #include "widgets/qt/QtNative.h"
 
+#include <QCloseEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 
 namespace widgets {
@@ -22,6 +25,11 @@ FormWindow::FormWindow(QWidget* parent, TForm& form) : QWidget(parent, Qt::Windo
 }
 
 void FormWindow::ApplyWindowFlags() {
+    if (BorderStyle == TBorderStyle::bsDialog) {
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+        return;
+    }
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (BorderIcons.Minimize) flags |= Qt::WindowMinimizeButtonHint;
@@ -35,11 +43,18 @@ void FormWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (Shown_) return;
     Shown_ = true;
+    QRect frame = frameGeometry();
     if (Position == TPosition::poScreenCenter && screen() != nullptr) {
-        QRect frame = frameGeometry();
         frame.moveCenter(screen()->availableGeometry().center());
         move(frame.topLeft());
+    } else if (Position == TPosition::poOwnerFormCenter && parentWidget() != nullptr) {
+        frame.moveCenter(parentWidget()->frameGeometry().center());
+        move(frame.topLeft());
     }
+    FocusFirst();
+}
+
+void FormWindow::FocusFirst() {
     for (TControl* control : Form.TabOrder()) {
         QWidget* widget = QtWidget(*control);
         if (widget->isEnabled() && widget->focusPolicy() & Qt::TabFocus) {
@@ -47,6 +62,30 @@ void FormWindow::showEvent(QShowEvent* event) {
             break;
         }
     }
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool escape = event->key() == Qt::Key_Escape;
+    for (TComponent* component : Form.Components()) {
+        auto* button = dynamic_cast<TButton*>(component);
+        if (button == nullptr || !button->Enabled()) continue;
+        if ((enter && button->Default()) || (escape && button->Cancel())) {
+            static_cast<QPushButton*>(QtWidget(*button))->click();
+            return;
+        }
+    }
+    if (escape && ModalLoop != nullptr) {
+        Form.SetModalResult(TModalResult::mrCancel);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+    if (ModalLoop != nullptr && Form.ModalResult() == TModalResult::mrNone)
+        Form.SetModalResult(TModalResult::mrCancel);
+    QWidget::closeEvent(event);
 }
 
 TForm::TForm(TComponent* owner) : TComponent(owner), Native_(std::make_unique<Native>()) {
@@ -67,13 +106,13 @@ void TForm::SetCaption(const std::string& caption) {
 void TForm::SetClientSize(int width, int height) {
     FormWindow& window = *Native_->Window;
     window.resize(width, height);
-    if (window.BorderStyle == TBorderStyle::bsSingle) window.setFixedSize(width, height);
+    if (window.BorderStyle != TBorderStyle::bsSizeable) window.setFixedSize(width, height);
 }
 
 void TForm::SetBorderStyle(TBorderStyle style) {
     FormWindow& window = *Native_->Window;
     window.BorderStyle = style;
-    if (style == TBorderStyle::bsSingle) window.setFixedSize(window.size());
+    if (style != TBorderStyle::bsSizeable) window.setFixedSize(window.size());
     window.ApplyWindowFlags();
 }
 
@@ -125,6 +164,30 @@ void TForm::Close() {
 
 bool TForm::Visible() const {
     return Native_->Window->isVisible();
+}
+
+TModalResult TForm::ShowModal() {
+    FormWindow& window = *Native_->Window;
+    ModalResult_ = TModalResult::mrNone;
+    window.setWindowModality(Qt::ApplicationModal);
+    window.show();
+    window.FocusFirst();
+    QEventLoop loop;
+    window.ModalLoop = &loop;
+    if (ModalResult_ == TModalResult::mrNone) loop.exec(QEventLoop::DialogExec);
+    window.ModalLoop = nullptr;
+    window.hide();
+    // Not every platform hands the activation back when a modal window
+    // closes; the owner must get its focus back.
+    QWidget* owner = window.parentWidget();
+    if (owner != nullptr && owner->isVisible()) owner->activateWindow();
+    return ModalResult_;
+}
+
+void TForm::SetModalResult(TModalResult result) {
+    ModalResult_ = result;
+    if (result != TModalResult::mrNone && Native_->Window->ModalLoop != nullptr)
+        Native_->Window->ModalLoop->quit();
 }
 
 } // namespace widgets

@@ -6,6 +6,7 @@
 #include "widgets/Controls.h"
 #include "widgets/Form.h"
 
+#include <QEventLoop>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -39,9 +40,17 @@ class FormWindow : public QWidget {
     TPosition Position = TPosition::poDesigned;
 
     void ApplyWindowFlags();
+    // Gives the focus to the first control of the Tab order that takes it.
+    void FocusFirst();
+
+    // Runs while the form is shown modally.
+    QPointer<QEventLoop> ModalLoop;
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // Return and Esc press the form's default and cancel buttons.
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     bool Shown_ = false;

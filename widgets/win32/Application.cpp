@@ -82,4 +82,13 @@ void TApplication::ShowException(const tarvilo::Exception& error) {
                 MB_OK | MB_ICONERROR);
 }
 
+void TApplication::ShowInformation(const std::string& text, const std::string& caption) {
+    Initialize();
+    HWND owner = GetActiveWindow();
+    if (owner == nullptr && MainForm() != nullptr && MainForm()->Visible())
+        owner = MainForm()->NativePart().Window;
+    MessageBoxW(owner, ScreenText(text).c_str(), ScreenText(caption).c_str(),
+                MB_OK | MB_ICONINFORMATION);
+}
+
 } // namespace widgets

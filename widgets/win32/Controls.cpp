@@ -57,6 +57,10 @@ struct LabelNative : TControl::Native {
         Move(Handle, place);
     }
 
+    void Notify(WORD code) override {
+        if (code == STN_CLICKED) CallHandler(Label.OnClick);
+    }
+
     TLabel& Label;
 };
 
@@ -65,31 +69,49 @@ struct ButtonNative : TControl::Native {
         : Native(form, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP), Button(button) {}
 
     void Notify(WORD code) override {
-        if (code == BN_CLICKED) CallHandler(Button.OnClick);
+        if (code == BN_CLICKED) Button.Click();
     }
 
     TButton& Button;
 };
 
+// A caption wider than a box widens it to the right.
+void PlaceWidened(const TControl::Native& control, const std::string& caption) {
+    const TForm::Native& form = control.Form.NativePart();
+    RECT place = Scaled(form, control.Box);
+    const int needed = SystemMetric(SM_CXMENUCHECK, form.Dpi) + form.Scale(4) +
+                       form.MeasureText(ScreenText(caption)).cx + form.Scale(TextSlack);
+    place.right = std::max(place.right, place.left + needed);
+    Move(control.Handle, place);
+}
+
 struct CheckBoxNative : TControl::Native {
     explicit CheckBoxNative(TCheckBox& box, TForm& form)
         : Native(form, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP), Box_(box) {}
 
-    // A caption wider than the box widens it to the right.
-    void Layout() override {
-        const TForm::Native& form = Form.NativePart();
-        RECT place = Scaled(form, Box);
-        const int needed = SystemMetric(SM_CXMENUCHECK, form.Dpi) + form.Scale(4) +
-                           form.MeasureText(ScreenText(Box_.Caption())).cx + form.Scale(TextSlack);
-        place.right = std::max(place.right, place.left + needed);
-        Move(Handle, place);
-    }
+    void Layout() override { PlaceWidened(*this, Box_.Caption()); }
 
     void Notify(WORD code) override {
         if (code == BN_CLICKED) CallHandler(Box_.OnClick);
     }
 
     TCheckBox& Box_;
+};
+
+// Checked by hand rather than by the system's group of windows, which Tab
+// order and WS_GROUP on every control would split: a click checks the
+// button and unchecks every other radio button of the form.
+struct RadioButtonNative : TControl::Native {
+    explicit RadioButtonNative(TRadioButton& button, TForm& form)
+        : Native(form, L"BUTTON", BS_RADIOBUTTON | WS_TABSTOP), Button(button) {}
+
+    void Layout() override { PlaceWidened(*this, Button.Caption()); }
+
+    void Notify(WORD code) override {
+        if (code == BN_CLICKED) Button.SetChecked(true);
+    }
+
+    TRadioButton& Button;
 };
 
 struct ComboBoxNative : TControl::Native {
@@ -169,6 +191,11 @@ void TLabel::SetAutoSize(bool autoSize) {
     Native_->Layout();
 }
 
+void TLabel::SetCursor(TCursor cursor) {
+    // The form sets the pointer over the label (WM_SETCURSOR).
+    Cursor_ = cursor;
+}
+
 void TLabel::SetShowHint(bool showHint) {
     ShowHint_ = showHint;
     const std::u16string tip = showHint ? TipText(Hint_) : std::u16string();
@@ -177,6 +204,11 @@ void TLabel::SetShowHint(bool showHint) {
 
 TButton::TButton(TForm* owner) : TControl(owner) {
     Native_ = std::make_unique<ButtonNative>(*this, *owner);
+}
+
+void TButton::SetDefault(bool isDefault) {
+    Default_ = isDefault;
+    SendMessageW(Native_->Handle, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
 }
 
 void TButton::SetCaption(const std::string& caption) {
@@ -200,6 +232,30 @@ bool TCheckBox::Checked() const {
 
 void TCheckBox::SetChecked(bool checked) {
     SendMessageW(Native_->Handle, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+TRadioButton::TRadioButton(TForm* owner) : TControl(owner) {
+    Native_ = std::make_unique<RadioButtonNative>(*this, *owner);
+}
+
+void TRadioButton::SetCaption(const std::string& caption) {
+    Caption_ = caption;
+    SetWindowTextW(Native_->Handle, ScreenText(caption).c_str());
+    Native_->Layout();
+}
+
+bool TRadioButton::Checked() const {
+    return SendMessageW(Native_->Handle, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void TRadioButton::SetChecked(bool checked) {
+    SendMessageW(Native_->Handle, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (!checked) return;
+    for (TComponent* component : Native_->Form.Components()) {
+        auto* other = dynamic_cast<TRadioButton*>(component);
+        if (other != nullptr && other != this)
+            SendMessageW(other->NativePart().Handle, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
 }
 
 TComboBox::TComboBox(TForm* owner) : TControl(owner) {

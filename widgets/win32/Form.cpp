@@ -65,11 +65,17 @@ TForm::Native::~Native() {
 }
 
 DWORD TForm::Native::Style() const {
+    if (BorderStyle == TBorderStyle::bsDialog)
+        return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | DS_MODALFRAME;
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     if (BorderStyle == TBorderStyle::bsSizeable) style |= WS_THICKFRAME;
     if (BorderIcons.Minimize) style |= WS_MINIMIZEBOX;
     if (BorderIcons.Maximize && BorderStyle == TBorderStyle::bsSizeable) style |= WS_MAXIMIZEBOX;
     return style;
+}
+
+DWORD TForm::Native::ExStyle() const {
+    return BorderStyle == TBorderStyle::bsDialog ? WS_EX_DLGMODALFRAME : 0;
 }
 
 HBRUSH TForm::Native::Background() const {
@@ -127,18 +133,20 @@ void TForm::Native::Rescale() {
 
 void TForm::Native::PlaceWindow(bool centre) {
     const RECT client{0, 0, Scale(ClientWidth), Scale(ClientHeight)};
-    const RECT outer = WindowRectFor(client, Style(), Dpi);
+    const RECT outer = WindowRectFor(client, Style(), Dpi, ExStyle());
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
     if (!centre) {
         SetWindowPos(Window, nullptr, 0, 0, width, height,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         return;
     }
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromWindow(Window, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT& work = monitor.rcWork;
+    RECT work = monitor.rcWork;
+    const HWND owner = GetWindow(Window, GW_OWNER);
+    if (Position == TPosition::poOwnerFormCenter && owner != nullptr) GetWindowRect(owner, &work);
     SetWindowPos(Window, nullptr, work.left + (work.right - work.left - width) / 2,
                  work.top + (work.bottom - work.top - height) / 2, width, height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
@@ -202,17 +210,6 @@ LRESULT CALLBACK TForm::Native::WindowProcedure(HWND window, UINT message, WPARA
     }
 }
 
-void TForm::Native::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (lParam != 0) {
-        if (TControl* control = ControlOf(reinterpret_cast<HWND>(lParam)))
-            control->NativePart().Notify(HIWORD(wParam));
-    } else if (LOWORD(wParam) == IDOK) {
-        // Return in a form: the focused button is pressed.
-        TControl* focused = ControlOf(GetFocus());
-        if (dynamic_cast<TButton*>(focused) != nullptr) focused->NativePart().Notify(BN_CLICKED);
-    }
-}
-
 // A form gives the focus back to the control that had it, as a dialog box
 // does, when it is active again (after an error box, say).
 void TForm::Native::OnActivate(WORD state) {
@@ -250,12 +247,20 @@ LRESULT TForm::Native::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
         OnActivate(LOWORD(wParam));
         return 0;
+    case WM_SETCURSOR:
+        if (OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam))) return TRUE;
+        break;
+    case WM_CLOSE:
+        // A modal form is hidden by ShowModal, never destroyed by its close box.
+        if (!Modal) break;
+        Form.SetModalResult(TModalResult::mrCancel);
+        return 0;
     case WM_DPICHANGED: {
         Dpi = HIWORD(wParam);
         Rescale();
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
         const RECT outer =
-            WindowRectFor({0, 0, Scale(ClientWidth), Scale(ClientHeight)}, Style(), Dpi);
+            WindowRectFor({0, 0, Scale(ClientWidth), Scale(ClientHeight)}, Style(), Dpi, ExStyle());
         SetWindowPos(Window, nullptr, suggested->left, suggested->top, outer.right - outer.left,
                      outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
@@ -297,6 +302,7 @@ void TForm::SetClientSize(int width, int height) {
 void TForm::SetBorderStyle(TBorderStyle style) {
     Native_->BorderStyle = style;
     SetWindowLongPtrW(Native_->Window, GWL_STYLE, Native_->Style());
+    SetWindowLongPtrW(Native_->Window, GWL_EXSTYLE, Native_->ExStyle());
     Native_->PlaceWindow(false);
 }
 
@@ -338,7 +344,7 @@ void TForm::Show() {
     Native& native = *Native_;
     if (!native.Shown) {
         native.Shown = true;
-        native.PlaceWindow(native.Position == TPosition::poScreenCenter);
+        native.PlaceWindow(native.Position != TPosition::poDesigned);
         for (TControl* control : TabOrder_) {
             if (control->Enabled()) {
                 native.LastFocus = control->NativePart().Handle;

@@ -28,13 +28,13 @@ UINT DpiOf(HWND window) {
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
-RECT WindowRectFor(RECT client, DWORD style, UINT dpi) {
+RECT WindowRectFor(RECT client, DWORD style, UINT dpi, DWORD exStyle) {
     using AdjustCall = BOOL WINAPI(RECT*, DWORD, BOOL, DWORD, UINT);
     static auto* const adjustForDpi = User32Function<AdjustCall>("AdjustWindowRectExForDpi");
     if (adjustForDpi != nullptr)
-        adjustForDpi(&client, style, FALSE, 0, dpi);
+        adjustForDpi(&client, style, FALSE, exStyle, dpi);
     else
-        AdjustWindowRectEx(&client, style, FALSE, 0);
+        AdjustWindowRectEx(&client, style, FALSE, exStyle);
     return client;
 }
 

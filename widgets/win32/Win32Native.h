@@ -31,7 +31,7 @@ template <class Function> Function* User32Function(const char* name) {
 }
 
 // The outer size of a window whose client area is `client`, at `dpi`.
-RECT WindowRectFor(RECT client, DWORD style, UINT dpi);
+RECT WindowRectFor(RECT client, DWORD style, UINT dpi, DWORD exStyle = 0);
 
 struct TControl::Native {
     Native(TForm& form, const wchar_t* windowClass, DWORD style);
@@ -57,6 +57,7 @@ struct TForm::Native {
 
     int Scale(int pixels) const { return MulDiv(pixels, static_cast<int>(Dpi), 96); }
     DWORD Style() const;
+    DWORD ExStyle() const;
     // Makes the font for the current dots per inch and hands it to every
     // control, then lays the controls and the window out again.
     void Rescale();
@@ -71,8 +72,13 @@ struct TForm::Native {
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    // WM_COMMAND: a control's notification, or Return pressed in the form.
+    // WM_COMMAND: a control's notification, or Return or Esc pressed in the
+    // form.
     void OnCommand(WPARAM wParam, LPARAM lParam);
+    // WM_SETCURSOR over one of the form's controls.
+    bool OnSetCursor(HWND control, WORD hitTest);
+    // The first button of the form that is its default (or cancel) one.
+    TButton* ButtonWhere(bool (TButton::*isIt)() const) const;
     // WM_ACTIVATE, `state` being WA_INACTIVE when the form loses the focus.
     void OnActivate(WORD state);
     // The control of this form's behind a window, if it is one.
@@ -95,6 +101,7 @@ struct TForm::Native {
     UINT Dpi = 96;
     HWND LastFocus = nullptr; // given back when the form is active again
     bool Shown = false;
+    bool Modal = false; // in ShowModal
 };
 
 // The class name of every form's window.
