@@ -83,9 +83,9 @@ FixOutcome ReadAndCheck(LineReader& reader, LineWriter& writer, const FixOptions
     return outcome;
 }
 
-FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptions& options,
-                   FixReport& report, bool plain, ShapeListener* listener,
-                   GroupListener* groups = nullptr) {
+FixOutcome RunPassOnce(const PassFile& input, const PassFile& output, const FixOptions& options,
+                       FixReport& report, bool plain, ShapeListener* listener,
+                       GroupListener* groups) {
     report = FixReport();
     // Every pass that rounds checks the joints, from the start of the
     // drawing until the check holds as many ends as it may. One that rounds
@@ -130,6 +130,25 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
                           (writer.IsDirect() && (outcome == FixOutcome::UnexpectedEnd ||
                                                  outcome == FixOutcome::NoEntitiesSection));
     if (keepCopy && !writer.Commit()) return FixOutcome::OutputWriteFailed;
+    return outcome;
+}
+
+// The pass, with the system's reason for a file it could not use.
+FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptions& options,
+                   FixReport& report, bool plain, ShapeListener* listener,
+                   GroupListener* groups = nullptr) {
+    ClearFileError();
+    const FixOutcome outcome = RunPassOnce(input, output, options, report, plain, listener, groups);
+    using File = FixReport::File;
+    File failed = File::None;
+    if (outcome == FixOutcome::InputOpenFailed || outcome == FixOutcome::InputReadFailed)
+        failed = File::Input;
+    if (outcome == FixOutcome::OutputOpenFailed || outcome == FixOutcome::OutputWriteFailed)
+        failed = File::Output;
+    if (failed != File::None && LastFileError().Kind != FileFault::None) {
+        report.FailedFile = failed;
+        report.Failure = LastFileError();
+    }
     return outcome;
 }
 

@@ -27,15 +27,29 @@ std::string SummaryText(const FixReport& report, Language language);
 
 // The warnings, without "warning: ", each empty when it does not apply:
 // units that are not millimetres, closed polylines removed that are no
-// circles, joints opened and segments of zero length made, and a copy
-// that lost the older one's permissions.
+// circles, joints opened and segments of zero length made, a copy that
+// lost the older one's permissions, and geometry left uncorrected.
 std::string UnitsWarning(const FixReport& report, Language language);
 std::string ShapeWarning(const FixReport& report, Language language, Front front);
 std::string JointWarning(const FixReport& report, Language language);
 std::string PermissionsWarning(const FixReport& report, Language language);
+// R12 polylines and entities of blocks the options left uncorrected, with
+// what corrects them on that front.
+std::string LeftWarning(const FixReport& report, Language language, Front front);
 
 // Each warning that applies, in that order, as its line: "warning: ...".
 std::vector<std::string> WarningLines(const FixReport& report, Language language, Front front);
+
+// The system's reason a file could not be used ("read-only"), and the
+// lines that tell it under a failed pass's status: "File: PATH" (the input
+// or the output, whichever failed) and "Reason: ..."; none when the report
+// holds no such failure.
+std::string FailureReason(const FileError& error, Language language);
+std::vector<std::string> FailureLines(const FixReport& report, std::string_view inputPath,
+                                      std::string_view outputPath, Language language);
+// The kind of failure as scripts read it: "readOnly", "notFound", "inUse",
+// "diskFull", "isFolder", "other".
+std::string_view FaultName(FileFault fault);
 
 // What the user can do about the outcome, where its status alone does not
 // say; empty for the others.
