@@ -172,6 +172,8 @@ bool Run::Correct(cli::Batch& batch, std::size_t job, tarvilo::FixReport& report
         // Ends as the window's error box ends the same message, which is
         // the engine's, as the status texts are.
         result.Status = result.Told = tarvilo::WithFullStop(error.Message);
+        if (const auto* conversion = dynamic_cast<const tarvilo::EConvertError*>(&error))
+            result.FailureTold = {tarvilo::words::NotANumber(*conversion, Language_)};
     } catch (const std::exception& error) {
         // Out of memory or the like: this input fails, the others go on.
         result.Outcome = "InternalError";

@@ -1,5 +1,6 @@
 #include "engine/CorrectionPass.h"
 
+#include "common/Exception.h"
 #include "common/Text.h"
 #include "engine/DxfNames.h"
 #include "engine/WatchedPass.h"
@@ -83,6 +84,19 @@ FixOutcome ReadAndCheck(LineReader& reader, LineWriter& writer, const FixOptions
     return outcome;
 }
 
+// A reading of the drawing, a value in it that is no number named with its
+// line and the drawing.
+template <class Read>
+FixOutcome Converting(const LineReader& reader, const PassFile& input, Read read) {
+    try {
+        return read();
+    } catch (EConvertError& error) {
+        if (error.Line == 0) error.Line = reader.LineNumber();
+        if (error.File.empty()) error.File = input.Path;
+        throw;
+    }
+}
+
 FixOutcome RunPassOnce(const PassFile& input, const PassFile& output, const FixOptions& options,
                        FixReport& report, bool plain, ShapeListener* listener,
                        GroupListener* groups) {
@@ -110,7 +124,8 @@ FixOutcome RunPassOnce(const PassFile& input, const PassFile& output, const FixO
     KeepPolicy keep;
     LineReader::Taken first;
     if (twice) {
-        if (const FixOutcome found = FindEndsToKeep(reader, options, plain, keep, first);
+        if (const FixOutcome found = Converting(
+                reader, input, [&] { return FindEndsToKeep(reader, options, plain, keep, first); });
             found != FixOutcome::Completed)
             return found;
     }
@@ -121,7 +136,8 @@ FixOutcome RunPassOnce(const PassFile& input, const PassFile& output, const FixO
     }
     report.PermissionsLost = !writer.KeptPermissions();
     const Listeners told{checking, listener, groups, twice ? &keep : nullptr};
-    FixOutcome outcome = ReadAndCheck(reader, writer, options, report, plain, told);
+    FixOutcome outcome = Converting(
+        reader, input, [&] { return ReadAndCheck(reader, writer, options, report, plain, told); });
     outcome = Settle(outcome, reader, writer, twice ? &first : nullptr);
     reader.Close();
     // Only a copy of a whole drawing may take the output's name. A stream

@@ -110,8 +110,14 @@ void TForm1::Button1Click() {
     const std::string& inputPath = OpenDialog1->FileName;
     const std::string outputPath = tarvilo::MakeOutputFileName(inputPath);
     tarvilo::FixReport report;
-    const FixOutcome outcome =
-        tarvilo::RunCorrectionPass(inputPath, outputPath, OptionsFromControls(), report);
+    FixOutcome outcome{};
+    try {
+        outcome = tarvilo::RunCorrectionPass(inputPath, outputPath, OptionsFromControls(), report);
+    } catch (const tarvilo::EConvertError& error) {
+        // The error box shows the engine's line, then which value of which
+        // line of the drawing, in Russian.
+        throw tarvilo::Exception(tarvilo::words::ConversionErrorBox(error));
+    }
     ShowStatus(outcome, report);
 }
 

@@ -146,6 +146,9 @@ constexpr std::array<CatalogueEntry, MessageCount> Entries = {{
     {Msg::InternalError, 1, "internal error: {1}", "внутренняя ошибка: {1}"},
     {Msg::InternalErrorUnknown, 0, "internal error", "внутренняя ошибка"},
 
+    {Msg::NotANumber, 3,
+     "The value \"{1}\" on line {2} of {3} is not a number. No copy was written.",
+     "Значение «{1}» в строке {2} файла {3} — не число. Копия не записана."},
     {Msg::ReasonBinaryDxf, 0, "binary DXF: save the drawing as ASCII DXF",
      "двоичный DXF: сохраните чертёж как ASCII DXF"},
     {Msg::ReasonInputChanged, 0,

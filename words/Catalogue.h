@@ -46,6 +46,7 @@ enum class Msg : std::size_t {
     RefusedPreviewTaken,
     InternalError,
     InternalErrorUnknown,
+    NotANumber,
     // What the user can do about an outcome whose status does not say.
     ReasonBinaryDxf,
     ReasonInputChanged,

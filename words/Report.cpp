@@ -1,5 +1,7 @@
 #include "words/Report.h"
 
+#include "common/Text.h"
+
 #include <array>
 
 namespace tarvilo::words {
@@ -196,6 +198,17 @@ std::string_view FaultName(FileFault fault) {
     default:
         return "other";
     }
+}
+
+std::string NotANumber(const EConvertError& error, Language language) {
+    const std::size_t slash = error.File.find_last_of("/\\:");
+    const std::string name = slash == std::string::npos ? error.File : error.File.substr(slash + 1);
+    const std::string line = error.Line == 0 ? "?" : Number(error.Line);
+    return Say(language, Msg::NotANumber, {error.Value, line, name});
+}
+
+std::string ConversionErrorBox(const EConvertError& error) {
+    return WithFullStop(error.Message) + "\n" + NotANumber(error, Language::Russian);
 }
 
 std::string_view OutcomeReason(FixOutcome outcome, Language language) {

@@ -2,6 +2,7 @@
 // the warnings about it and the reasons of its outcomes, in either language.
 #pragma once
 
+#include "common/Exception.h"
 #include "engine/ChangeReport.h"
 #include "engine/Outcome.h"
 #include "words/Catalogue.h"
@@ -50,6 +51,12 @@ std::vector<std::string> FailureLines(const FixReport& report, std::string_view 
 // The kind of failure as scripts read it: "readOnly", "notFound", "inUse",
 // "diskFull", "isFolder", "other".
 std::string_view FaultName(FileFault fault);
+
+// A value that is no number, with its line and the drawing's name: "The
+// value "1.2.3" on line 12 of plan.dxf is not a number. ..."; and the
+// window's error box: the engine's message, then that sentence in Russian.
+std::string NotANumber(const EConvertError& error, Language language);
+std::string ConversionErrorBox(const EConvertError& error);
 
 // What the user can do about the outcome, where its status alone does not
 // say; empty for the others.

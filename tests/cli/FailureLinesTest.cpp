@@ -56,5 +56,18 @@ TEST(FailureLinesTest, TheFileAndTheReasonFollowTheStatus) {
     EXPECT_EQ(quiet.Stderr, input + ": Ошибка открытия файла DXF для записи\n");
 }
 
+// A value that is no number: the engine's line as it was, then the value,
+// its line and the drawing in the user's language.
+TEST(FailureLinesTest, AValueThatIsNoNumberIsNamed) {
+    ScratchDir dir;
+    const std::string input = dir.Path("bad.dxf");
+    test::WriteFile(input, "ENTITIES\n  0\nLWPOLYLINE\n 70\n     0\n 10\n1.2.3\n  0\n");
+    const ProcessResult run = RunIn("ru", {input});
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(run.Stderr, input + ": '2.3' is not a valid integer value.\n" + input +
+                              ": Значение «1.2.3» в строке 7 файла bad.dxf — не число. Копия не "
+                              "записана.\n");
+}
+
 } // namespace
 } // namespace tarvilo

@@ -1,6 +1,7 @@
 // A pass that cannot open, read, write or replace a file keeps which file it
 // was and the system's reason, for the user to be told what to do.
 #include "TestSupport.h"
+#include "common/Exception.h"
 #include "engine/CorrectionPass.h"
 #include "words/Report.h"
 
@@ -168,6 +169,41 @@ TEST(FailureCauseTest, TheLinesNameTheFileThatFailedAndWhy) {
               "Reason: system error 5");
     report.FailedFile = File::None;
     EXPECT_TRUE(words::FailureLines(report, "in.dxf", "out.dxf", Language::English).empty());
+}
+
+// A value that is no number: the error keeps the engine's message and
+// gains the whole value, its line and the drawing, whichever reading finds
+// it (once, or the first of two with --keep-joints).
+TEST(FailureCauseTest, AValueThatIsNoNumberIsNamedWithItsLineAndDrawing) {
+    ScratchDir dir;
+    const std::string input = dir.Path("plan.dxf");
+    // The value stands on line 7.
+    WriteFile(input, "ENTITIES\n  0\nLWPOLYLINE\n 70\n     0\n 10\n1.2.3\n  0\nENDSEC\n");
+    for (const FixOptions& options : {FixOptions{}, FixOptions{.KeepJoints = true}}) {
+        SCOPED_TRACE(options.KeepJoints ? "read twice" : "read once");
+        try {
+            RunCorrectionPass(input, dir.Path("a.dxf"), options);
+            ADD_FAILURE() << "no error";
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(error.Message, "'2.3' is not a valid integer value");
+            EXPECT_EQ(error.Value, "1.2.3");
+            EXPECT_EQ(error.Line, 7u);
+            EXPECT_EQ(error.File, input);
+        }
+    }
+}
+
+TEST(FailureCauseTest, TheErrorBoxKeepsItsFirstLineAndTellsTheRestInRussian) {
+    EConvertError error("'2.3' is not a valid integer value");
+    error.Value = "1.2.3";
+    error.Line = 1234;
+    error.File = "C:\\Чертежи\\plan.dxf";
+    EXPECT_EQ(words::ConversionErrorBox(error),
+              "'2.3' is not a valid integer value.\n"
+              "Значение «1.2.3» в строке 1234 файла plan.dxf — не число. Копия не записана.");
+    error.File = "/home/cnc/plan.dxf";
+    EXPECT_EQ(words::NotANumber(error, words::Language::English),
+              "The value \"1.2.3\" on line 1234 of plan.dxf is not a number. No copy was written.");
 }
 
 } // namespace
