@@ -78,4 +78,15 @@ bool NoteFolder() {
     return false;
 }
 
+#ifdef _WIN32
+bool NoteOpenError(const wchar_t* name) {
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(name);
+    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return NoteFolder();
+    return NoteFileError(static_cast<long>(error));
+}
+#endif
+
 } // namespace tarvilo

@@ -31,5 +31,10 @@ bool NoteFileError();
 bool NoteFileError(long code);
 // The same for a folder where a file was wanted, which no call reports.
 bool NoteFolder();
+#ifdef _WIN32
+// The same for a file `name` that would not open: Windows tells a folder
+// as access denied.
+bool NoteOpenError(const wchar_t* name);
+#endif
 
 } // namespace tarvilo

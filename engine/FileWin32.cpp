@@ -230,7 +230,7 @@ bool FileHandle::OpenForReading(const std::string& path) {
     HANDLE handle =
         CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return NoteFileError();
+    if (handle == INVALID_HANDLE_VALUE) return NoteOpenError(name.c_str());
     Native_ = Native(handle);
     return true;
 }
