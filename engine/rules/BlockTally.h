@@ -15,20 +15,24 @@ class BlockTally {
   public:
     // Whether the lines are to be looked at: the blocks are copied, not
     // walked, and their section has not ended yet.
-    bool Active() const { return On_ && !Done_; }
+    bool Active() const { return Active_; }
     // `sequencesApart`: a POLYLINE's VERTEXes and SEQEND are counted as
     // entities of their own, as the walk of the blocks counts them unless
     // it corrects the POLYLINEs.
     void Start(bool sequencesApart) {
-        On_ = true;
+        Active_ = true;
         SequencesApart_ = sequencesApart;
     }
 
     // One line of the line reading, where every line is tested on its own.
+    // Only codes 0 and 2 matter: most lines are looked at once and passed.
     [[gnu::always_inline]] void Line(std::string_view line, std::uint64_t& count) {
+        const bool matters = line.size() == 3 && line[0] == ' ' && line[1] == ' ' &&
+                             (line[2] == '0' || line[2] == '2');
+        if (Code_ == NotACode && !matters) return;
         const int code = Code_;
-        Code_ = LineReading::CodeOf(line);
-        if (code == EndCode || code == dxf::NameCode) Pair(code, line, count);
+        Code_ = matters ? line[2] - '0' : NotACode;
+        if (code != NotACode) Pair(code, line, count);
     }
 
     // The value of a pair whose code was read (0 or 2 matter).
@@ -49,8 +53,7 @@ class BlockTally {
         Sequence_ =
             dxf::Reads(type, dxf::R12Polyline) || (inSequence && dxf::Reads(type, dxf::Vertex));
         if (dxf::Reads(type, dxf::SectionEnd)) {
-            Done_ = true;
-            InSection_ = InBlock_ = false;
+            Active_ = InSection_ = InBlock_ = false;
         } else if (dxf::Reads(type, dxf::Block) || dxf::Reads(type, dxf::BlockEnd)) {
             InBlock_ = dxf::Reads(type, dxf::Block);
         } else if (InBlock_ &&
@@ -60,8 +63,7 @@ class BlockTally {
         }
     }
 
-    bool On_ = false;
-    bool Done_ = false;
+    bool Active_ = false;
     bool InSection_ = false;
     bool InBlock_ = false;
     bool Opened_ = false; // the pair before was (0, SECTION)
