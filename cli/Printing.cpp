@@ -93,6 +93,8 @@ std::string JsonLine(const InputResult& result) {
             ",\"closedKept\":" + Number(r->ClosedKept) +
             ",\"r12Polylines\":" + Number(r->R12Polylines) +
             ",\"blockEntities\":" + Number(r->BlockEntities) +
+            ",\"leftR12Polylines\":" + Number(r->LeftR12Polylines) +
+            ",\"leftBlockEntities\":" + Number(r->LeftBlockEntities) +
             ",\"polylinesWithoutFlag\":" + Number(r->PolylinesWithoutFlag) +
             ",\"jointsOpened\":" + Number(r->JointsOpened) + ",\"largestGap\":" +
             (r->LargestGap.empty() ? std::string("null") : JsonString(r->LargestGap)) +
@@ -106,6 +108,13 @@ std::string JsonLine(const InputResult& result) {
     }
     if (!result.Reason.empty()) line += ",\"reason\":" + JsonString(result.Reason);
     if (result.PermissionsLost) line += ",\"permissionsKept\":false";
+    if (const tarvilo::FixReport* f = result.Failure) {
+        const bool input = f->FailedFile == tarvilo::FixReport::File::Input;
+        line += ",\"systemReason\":{\"file\":" + std::string(input ? "\"input\"" : "\"output\"") +
+                ",\"path\":" + JsonString(input ? result.Input : result.Output) + ",\"kind\":\"" +
+                std::string(tarvilo::words::FaultName(f->Failure.Kind)) +
+                "\",\"code\":" + std::to_string(f->Failure.Code) + "}";
+    }
     if (const PreviewResult* p = result.Preview) {
         const tarvilo::preview::Geometry::Counts& c = p->Counts;
         line += ",\"preview\":";

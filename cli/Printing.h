@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cli {
 
@@ -35,6 +36,10 @@ struct InputResult {
     std::string_view Reason;      // English, for the JSON report
     std::string_view ReasonTold;  // in the user's language
     bool PermissionsLost = false; // the copy lost the older one's permissions
+    // The file a failed pass could not use and the system's reason: lines
+    // under the status, and JSON's "systemReason".
+    const tarvilo::FixReport* Failure = nullptr; // null when none was told
+    std::vector<std::string> FailureTold;
 };
 
 // "preview PATH: 3 kept, 1 removed, 2 vertices moved", for the summary lines.

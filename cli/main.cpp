@@ -153,6 +153,11 @@ bool Run::Correct(cli::Batch& batch, std::size_t job, tarvilo::FixReport& report
         result.Reason = tarvilo::words::OutcomeReason(outcome, Language::English);
         result.ReasonTold = tarvilo::words::OutcomeReason(outcome, Language_);
         result.PermissionsLost = report.PermissionsLost;
+        if (report.FailedFile != tarvilo::FixReport::File::None) {
+            result.Failure = &report;
+            result.FailureTold =
+                tarvilo::words::FailureLines(report, paths.Input, paths.Output, Language_);
+        }
         // A report tells what the pass found: only a pass that read its
         // input to the end has it.
         if (tarvilo::InputReadToEnd(outcome)) result.Report = &report;
@@ -167,6 +172,8 @@ bool Run::Correct(cli::Batch& batch, std::size_t job, tarvilo::FixReport& report
         // Ends as the window's error box ends the same message, which is
         // the engine's, as the status texts are.
         result.Status = result.Told = tarvilo::WithFullStop(error.Message);
+        if (const auto* conversion = dynamic_cast<const tarvilo::EConvertError*>(&error))
+            result.FailureTold = {tarvilo::words::NotANumber(*conversion, Language_)};
     } catch (const std::exception& error) {
         // Out of memory or the like: this input fails, the others go on.
         result.Outcome = "InternalError";
@@ -188,6 +195,9 @@ void Run::Tell(const cli::InputResult& result, bool completed, bool toStandardOu
         PrintLine(lines, result.Input, result.Told);
         if (!result.ReasonTold.empty() && !Command_.Quiet)
             PrintLine(lines, result.Input, result.ReasonTold);
+        if (!Command_.Quiet)
+            for (const std::string& told : result.FailureTold)
+                PrintLine(lines, result.Input, told);
         if (result.Report != nullptr && !Command_.Quiet)
             PrintLine(lines, result.Input, tarvilo::words::SummaryText(*result.Report, Language_));
         if (written && !Command_.Quiet)

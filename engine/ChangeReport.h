@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/DecimalRounding.h"
+#include "engine/FileError.h"
 
 #include <array>
 #include <cstdint>
@@ -27,10 +28,17 @@ struct FixReport {
     std::uint64_t ClosedRemovedOther = 0;
     // Closed polylines kept because they are no circles (CirclesOnly).
     std::uint64_t ClosedKept = 0;
-    // POLYLINE entities corrected (each with its VERTEXes and SEQEND), and
-    // the entities of block definitions, counted apart from those above.
+    // POLYLINE entities (each with its VERTEXes and SEQEND) of the entities
+    // section, and of the block definitions when those are corrected; and
+    // the entities between each BLOCK and its ENDBLK, a POLYLINE's VERTEXes
+    // and SEQEND counted with it when POLYLINEs are corrected, else apart.
+    // Counted whatever the options, apart from those above; the Left ones
+    // are those the options left as they are (0 when corrected), which a
+    // user is told of.
     std::uint64_t R12Polylines = 0;
     std::uint64_t BlockEntities = 0;
+    std::uint64_t LeftR12Polylines = 0;
+    std::uint64_t LeftBlockEntities = 0;
     // Polylines with no flag line at all, kept as the open ones they are.
     std::uint64_t PolylinesWithoutFlag = 0;
     // The largest change of any rounded value, exact, as "0.0049"; empty
@@ -66,6 +74,12 @@ struct FixReport {
     // The copy replaced an older output but could not take over its
     // permission bits or owner.
     bool PermissionsLost = false;
+    // Which file a pass could not open, read, write or replace, and why the
+    // system said so; None when the pass did not end so, or the system gave
+    // no reason (an output that is the input).
+    enum class File { None, Input, Output };
+    File FailedFile = File::None;
+    FileError Failure;
 };
 
 // True when the drawing says its numbers are not millimetres, so that "0,01"

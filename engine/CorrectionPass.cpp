@@ -1,5 +1,6 @@
 #include "engine/CorrectionPass.h"
 
+#include "common/Exception.h"
 #include "common/Text.h"
 #include "engine/DxfNames.h"
 #include "engine/WatchedPass.h"
@@ -83,9 +84,22 @@ FixOutcome ReadAndCheck(LineReader& reader, LineWriter& writer, const FixOptions
     return outcome;
 }
 
-FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptions& options,
-                   FixReport& report, bool plain, ShapeListener* listener,
-                   GroupListener* groups = nullptr) {
+// A reading of the drawing, a value in it that is no number named with its
+// line and the drawing.
+template <class Read>
+FixOutcome Converting(const LineReader& reader, const PassFile& input, Read read) {
+    try {
+        return read();
+    } catch (EConvertError& error) {
+        if (error.Line == 0) error.Line = reader.LineNumber();
+        if (error.File.empty()) error.File = input.Path;
+        throw;
+    }
+}
+
+FixOutcome RunPassOnce(const PassFile& input, const PassFile& output, const FixOptions& options,
+                       FixReport& report, bool plain, ShapeListener* listener,
+                       GroupListener* groups) {
     report = FixReport();
     // Every pass that rounds checks the joints, from the start of the
     // drawing until the check holds as many ends as it may. One that rounds
@@ -110,7 +124,8 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
     KeepPolicy keep;
     LineReader::Taken first;
     if (twice) {
-        if (const FixOutcome found = FindEndsToKeep(reader, options, plain, keep, first);
+        if (const FixOutcome found = Converting(
+                reader, input, [&] { return FindEndsToKeep(reader, options, plain, keep, first); });
             found != FixOutcome::Completed)
             return found;
     }
@@ -121,7 +136,8 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
     }
     report.PermissionsLost = !writer.KeptPermissions();
     const Listeners told{checking, listener, groups, twice ? &keep : nullptr};
-    FixOutcome outcome = ReadAndCheck(reader, writer, options, report, plain, told);
+    FixOutcome outcome = Converting(
+        reader, input, [&] { return ReadAndCheck(reader, writer, options, report, plain, told); });
     outcome = Settle(outcome, reader, writer, twice ? &first : nullptr);
     reader.Close();
     // Only a copy of a whole drawing may take the output's name. A stream
@@ -130,6 +146,25 @@ FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptio
                           (writer.IsDirect() && (outcome == FixOutcome::UnexpectedEnd ||
                                                  outcome == FixOutcome::NoEntitiesSection));
     if (keepCopy && !writer.Commit()) return FixOutcome::OutputWriteFailed;
+    return outcome;
+}
+
+// The pass, with the system's reason for a file it could not use.
+FixOutcome RunPass(const PassFile& input, const PassFile& output, const FixOptions& options,
+                   FixReport& report, bool plain, ShapeListener* listener,
+                   GroupListener* groups = nullptr) {
+    ClearFileError();
+    const FixOutcome outcome = RunPassOnce(input, output, options, report, plain, listener, groups);
+    using File = FixReport::File;
+    File failed = File::None;
+    if (outcome == FixOutcome::InputOpenFailed || outcome == FixOutcome::InputReadFailed)
+        failed = File::Input;
+    if (outcome == FixOutcome::OutputOpenFailed || outcome == FixOutcome::OutputWriteFailed)
+        failed = File::Output;
+    if (failed != File::None && LastFileError().Kind != FileFault::None) {
+        report.FailedFile = failed;
+        report.Failure = LastFileError();
+    }
     return outcome;
 }
 

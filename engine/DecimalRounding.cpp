@@ -71,7 +71,7 @@ void AppendCarriedInteger(std::string_view integerPart, std::string_view wholeTe
                           std::string& out) {
     if (!IsPlainWholeNumber(integerPart)) {
         std::int32_t value = 0;
-        if (!ReadWholeNumber(integerPart, value)) ThrowNotAnInteger(integerPart);
+        if (!ReadWholeNumber(integerPart, value)) ThrowNotAnInteger(integerPart, wholeText);
         ThrowNotAnInteger(wholeText);
     }
     std::size_t i = SkipSpaces(integerPart, 0);
@@ -108,16 +108,16 @@ bool IsDecimalNumber(std::string_view text) {
 
 // Reads the padded fraction digits; plain digits, the usual case, are read
 // directly, anything else by the general rule (which may reject them).
-std::int32_t ReadFraction(std::string_view digits) {
+std::int32_t ReadFraction(std::string_view digits, std::string_view wholeText) {
     std::int32_t v = 0;
     for (char c : digits) {
         if (!IsDigit(c)) {
-            if (!ReadWholeNumber(digits, v)) ThrowNotAnInteger(digits);
+            if (!ReadWholeNumber(digits, v)) ThrowNotAnInteger(digits, wholeText);
             return v;
         }
         v = v * 10 + (c - '0');
     }
-    if (digits.empty()) ThrowNotAnInteger(digits);
+    if (digits.empty()) ThrowNotAnInteger(digits, wholeText);
     return v;
 }
 
@@ -136,7 +136,7 @@ void RoundPlainText(std::string_view text, std::size_t dot, int places, std::str
         while (length < static_cast<std::size_t>(places) + 1)
             padded[length++] = '0';
     }
-    std::int32_t v = ReadFraction(std::string_view(padded.data(), length));
+    std::int32_t v = ReadFraction(std::string_view(padded.data(), length), wholeText);
 
     static constexpr std::int32_t Unit[] = {0, 100, 1000, 10000};
     std::int32_t n = v < 0 ? 0 : (v + 5) / 10 * 10;

@@ -2,6 +2,7 @@
 #include "engine/FileHandle.h"
 
 #include "common/Text.h"
+#include "engine/FileError.h"
 
 #include <atomic>
 #include <cerrno>
@@ -175,10 +176,11 @@ void RemoveUnfinishedOutput() {
 bool FileHandle::OpenForReading(const std::string& path) {
     Close();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return NoteFileError();
     struct stat st {};
     // open(2) gives a handle on a folder too; a folder is not a drawing.
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        S_ISDIR(st.st_mode) ? NoteFolder() : NoteFileError();
         ::close(fd);
         return false;
     }
@@ -217,7 +219,10 @@ long FileHandle::Read(char* data, std::size_t size) {
     for (;;) {
         ssize_t n = ::read(Fd(Native_), data, size);
         if (n >= 0) return static_cast<long>(n);
-        if (errno != EINTR) return -1;
+        if (errno != EINTR) {
+            NoteFileError();
+            return -1;
+        }
     }
 }
 
@@ -226,9 +231,9 @@ bool FileHandle::WriteAll(const char* data, std::size_t size) {
         ssize_t n = ::write(Fd(Native_), data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return false;
+            return NoteFileError();
         }
-        if (n == 0) return false;
+        if (n == 0) return NoteFileError(ENOSPC);
         data += n;
         size -= static_cast<std::size_t>(n);
     }
@@ -293,13 +298,14 @@ std::string ComparableEntry(const std::string& path) {
 bool OutputFile::Open(const std::string& path, const FileHandle& input) {
     Discard();
     PermissionsKept_ = true;
-    if (path.empty()) return false;
+    if (path.empty()) return NoteFileError(ENOENT);
     if (const int own = OwnDescriptor(path); own >= 0) {
         const int fd = ::fcntl(own, F_DUPFD_CLOEXEC, 0);
         struct stat st {};
-        if (fd < 0) return false;
+        if (fd < 0) return NoteFileError();
         if ((::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY || ::fstat(fd, &st) != 0 ||
             IsTheInput(st, input)) {
+            NoteFileError(EACCES);
             ::close(fd);
             return false;
         }
@@ -310,11 +316,12 @@ bool OutputFile::Open(const std::string& path, const FileHandle& input) {
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     // Nothing there, or a link to where nothing is yet; a loop of links, or
     // a folder that may not be looked into, takes no copy.
-    if (!exists && errno != ENOENT) return false;
+    if (!exists && errno != ENOENT) return NoteFileError();
     if (exists) {
-        if (S_ISDIR(existing.st_mode) || IsTheInput(existing, input)) return false;
+        if (S_ISDIR(existing.st_mode)) return NoteFolder();
+        if (IsTheInput(existing, input)) return NoteFileError(0);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) return false;
+        if (fd < 0) return NoteFileError();
         if (!S_ISREG(existing.st_mode)) {
             // A device or a pipe cannot be replaced; it takes the copy as it
             // comes (/dev/null, a terminal, a named pipe).
@@ -329,9 +336,10 @@ bool OutputFile::Open(const std::string& path, const FileHandle& input) {
     // A symbolic link keeps pointing where it did: its target is replaced,
     // or made when it is not there yet.
     TargetPath_ = LinkEnd(path);
-    if (TargetPath_.empty()) return false;
+    if (TargetPath_.empty()) return NoteFileError();
     const int fd = CreateTemporary(TargetPath_, TemporaryPath_);
     if (fd < 0) {
+        NoteFileError();
         TemporaryPath_.clear();
         TargetPath_.clear();
         return false;
@@ -353,8 +361,9 @@ bool OutputFile::Commit() {
     const bool synced = SyncData(Fd(File_.Native_));
     const bool closed = File_.Close();
     if (!synced || !closed || ::rename(TemporaryPath_.c_str(), TargetPath_.c_str()) != 0) {
+        const int error = errno;
         Discard();
-        return false;
+        return NoteFileError(error);
     }
     NoteUnfinishedOutput({});
     TemporaryPath_.clear();

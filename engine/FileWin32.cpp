@@ -1,10 +1,10 @@
-// The file layer on Windows. Paths are UTF-8 everywhere else and become
-// UTF-16 here only, for the wide calls: the narrow ones go through the
-// system's code page, where a Cyrillic name that code page lacks turns into
-// question marks.
+// The file layer on Windows. Paths are UTF-8 everywhere else and become UTF-16 here only, for
+// the wide calls: the narrow ones go through the system's code page, where a Cyrillic name
+// that code page lacks turns into question marks.
 #include "engine/FileHandle.h"
 
 #include "common/WindowsText.h"
+#include "engine/FileError.h"
 
 #include <windows.h>
 
@@ -152,8 +152,7 @@ bool Replace(const std::wstring& target, const std::wstring& temporary) {
     return true;
 }
 
-// The path a handle's file really has, links followed; empty when Windows
-// cannot tell.
+// The path a handle's file really has, links followed; empty when Windows cannot tell.
 std::wstring FinalPath(HANDLE handle) {
     DWORD size = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
     if (size == 0) return {};
@@ -226,12 +225,12 @@ void RemoveUnfinishedOutput() {
 bool FileHandle::OpenForReading(const std::string& path) {
     Close();
     const std::wstring name = LongWidePath(path);
-    if (name.empty()) return false;
+    if (name.empty()) return NoteFileError(ERROR_INVALID_NAME);
     // Without FILE_FLAG_BACKUP_SEMANTICS a folder cannot be opened at all.
     HANDLE handle =
         CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) return NoteOpenError(name.c_str());
     Native_ = Native(handle);
     return true;
 }
@@ -288,8 +287,7 @@ std::string ComparableEntry(const std::string& path) {
             full = longFolder + name;
         }
     }
-    // Whether a path came with the prefix for long paths says nothing of
-    // the file.
+    // Whether a path came with the prefix for long paths says nothing of the file.
     if (full.starts_with(L"\\\\?\\UNC\\")) {
         full.erase(2, 6);
     } else if (HasExtendedPrefix(full)) {
@@ -318,14 +316,15 @@ long FileHandle::Read(char* data, std::size_t size) {
     DWORD got = 0;
     if (ReadFile(Win(Native_), data, wanted, &got, nullptr)) return static_cast<long>(got);
     // A pipe whose writer has gone has simply ended.
-    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : (NoteFileError(), -1);
 }
 
 bool FileHandle::WriteAll(const char* data, std::size_t size) {
     while (size > 0) {
         const DWORD wanted = size < LargestTransfer ? static_cast<DWORD>(size) : LargestTransfer;
         DWORD written = 0;
-        if (!WriteFile(Win(Native_), data, wanted, &written, nullptr) || written == 0) return false;
+        if (!WriteFile(Win(Native_), data, wanted, &written, nullptr) || written == 0)
+            return NoteFileError();
         data += written;
         size -= written;
     }
@@ -352,9 +351,10 @@ namespace {
 bool MayReplace(HANDLE look, const std::wstring& name, const FileHandle& input,
                 std::wstring& target, DWORD& attributes) {
     BY_HANDLE_FILE_INFORMATION existing{};
-    if (!GetFileInformationByHandle(look, &existing)) return false;
-    if (existing.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
-        return false;
+    if (!GetFileInformationByHandle(look, &existing)) return NoteFileError();
+    if (existing.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return NoteFolder();
+    if (existing.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+        return NoteFileError(ERROR_ACCESS_DENIED);
     // Through any link or spelling, the input itself: replacing it would
     // lose the drawing the user asked to correct.
     if (input.Identity() == IdentityOf(existing)) return false;
@@ -363,7 +363,7 @@ bool MayReplace(HANDLE look, const std::wstring& name, const FileHandle& input,
     // against being replaced only takes the copy in place (Commit).
     ScopedHandle probe(
         CreateFileW(name.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!probe.IsOpen()) return false;
+    if (!probe.IsOpen()) return NoteFileError();
     if (std::wstring final = FinalPath(look); !final.empty()) target = final;
     attributes = existing.dwFileAttributes & KeptAttributes;
     if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
@@ -395,10 +395,10 @@ HANDLE CreateTemporary(const std::wstring& target, DWORD attributes, std::wstrin
 bool OutputFile::Open(const std::string& path, const FileHandle& input) {
     Discard();
     const std::wstring name = LongWidePath(path);
-    if (name.empty()) return false;
+    if (name.empty()) return NoteFileError(ERROR_INVALID_NAME);
 
     ScopedHandle look(Look(name));
-    if (!look.IsOpen() && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+    if (!look.IsOpen() && GetLastError() != ERROR_FILE_NOT_FOUND) return NoteFileError();
     std::wstring target = name;
     DWORD attributes = FILE_ATTRIBUTE_NORMAL;
     if (look.IsOpen() && GetFileType(look.Get()) != FILE_TYPE_DISK) {
@@ -406,14 +406,14 @@ bool OutputFile::Open(const std::string& path, const FileHandle& input) {
         // comes (NUL, the console, a named pipe).
         HANDLE device = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
-        if (device == INVALID_HANDLE_VALUE) return false;
+        if (device == INVALID_HANDLE_VALUE) return NoteFileError();
         File_.Native_ = Native(device);
         return true;
     }
     if (look.IsOpen() && !MayReplace(look.Get(), name, input, target, attributes)) return false;
     std::wstring temporary;
     HANDLE handle = CreateTemporary(target, attributes, temporary);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) return NoteFileError();
     File_.Native_ = Native(handle);
     TemporaryPath_ = Utf8FromWide(temporary);
     TargetPath_ = Utf8FromWide(target);
@@ -430,8 +430,9 @@ bool OutputFile::Commit() {
     const std::wstring temporary = WidePath(TemporaryPath_);
     const std::wstring target = WidePath(TargetPath_);
     if (!synced || !closed || !Replace(target, temporary)) {
+        const DWORD error = GetLastError();
         Discard();
-        return false;
+        return NoteFileError(static_cast<long>(error));
     }
     NoteUnfinishedOutput({});
     TemporaryPath_.clear();

@@ -134,9 +134,16 @@ void TForm1::Button1Click() {
     std::optional<tarvilo::preview::Geometry> shapes;
     if (Choices.Picture) shapes.emplace(options);
     tarvilo::FixReport report;
-    const FixOutcome outcome =
-        tarvilo::RunCorrectionPass(tarvilo::PassFile(inputPath), tarvilo::PassFile(outputPath),
-                                   options, report, shapes ? &*shapes : nullptr);
+    FixOutcome outcome{};
+    try {
+        outcome =
+            tarvilo::RunCorrectionPass(tarvilo::PassFile(inputPath), tarvilo::PassFile(outputPath),
+                                       options, report, shapes ? &*shapes : nullptr);
+    } catch (const tarvilo::EConvertError& error) {
+        // The error box shows the engine's line, then which value of which
+        // line of the drawing, in Russian.
+        throw tarvilo::Exception(tarvilo::words::ConversionErrorBox(error));
+    }
     std::vector<std::string> warnings;
     if (tarvilo::InputReadToEnd(outcome))
         warnings =
@@ -153,9 +160,7 @@ void TForm1::Button1Click() {
             warnings.push_back(
                 tarvilo::words::PreviewErrorText(written, picture, Language::Russian));
     }
-    const bool outputFailed =
-        outcome == FixOutcome::OutputOpenFailed || outcome == FixOutcome::OutputWriteFailed;
-    ShowStatus(outcome, report, outputFailed ? outputPath : inputPath, std::move(warnings));
+    ShowStatus(outcome, report, inputPath, std::move(warnings));
 }
 
 void TForm1::Button2Click() {
@@ -179,7 +184,7 @@ tarvilo::FixOptions TForm1::OptionsFromControls() const {
 }
 
 void TForm1::ShowStatus(FixOutcome outcome, const tarvilo::FixReport& report,
-                        const std::string& failedPath, std::vector<std::string> warnings) {
+                        const std::string& inputPath, std::vector<std::string> warnings) {
     // Green only for a copy that is ready to cut from and nothing to warn
     // of; orange for one to look at first, red for none. The status is the
     // engine's text but for the orange one, which is the window's.
@@ -192,7 +197,7 @@ void TForm1::ShowStatus(FixOutcome outcome, const tarvilo::FixReport& report,
     Label1->SetFontColor(warned ? clDarkOrange : completed ? clGreen : clRed);
     Label1->SetCaption(status);
     Label1->SetCursor(TCursor::crHandPoint);
-    StatusDetails_ = StatusBoxText(outcome, report, status, warnings, failedPath);
+    StatusDetails_ = StatusBoxText(outcome, report, status, warnings, inputPath);
     // What the pass changed goes in the hint as well, in the lines
     // tarvilo-cli prints in Russian; a pass that stopped early has nothing to
     // tell but what to do about it, when there is something to do.
@@ -207,13 +212,25 @@ void TForm1::ShowStatus(FixOutcome outcome, const tarvilo::FixReport& report,
 
 std::string StatusBoxText(FixOutcome outcome, const tarvilo::FixReport& report,
                           const std::string& status, const std::vector<std::string>& warnings,
-                          const std::string& failedPath) {
+                          const std::string& inputPath) {
+    using tarvilo::words::Msg;
     std::string text = status;
     if (outcome != FixOutcome::Completed) {
         const std::string_view reason = tarvilo::words::OutcomeReason(outcome, Language::Russian);
         if (!reason.empty()) text += "\n" + std::string(reason);
-        text += "\n" + tarvilo::words::Say(Language::Russian, tarvilo::words::Msg::WindowFile,
-                                           {failedPath});
+        // The file that failed and the system's reason, when the system gave
+        // one; else the drawing, or the copy when writing it failed.
+        std::vector<std::string> lines = tarvilo::words::FailureLines(
+            report, inputPath, tarvilo::MakeOutputFileName(inputPath), Language::Russian);
+        if (lines.empty()) {
+            const bool output =
+                outcome == FixOutcome::OutputOpenFailed || outcome == FixOutcome::OutputWriteFailed;
+            lines.push_back(
+                tarvilo::words::Say(Language::Russian, Msg::FailedFileLine,
+                                    {output ? tarvilo::MakeOutputFileName(inputPath) : inputPath}));
+        }
+        for (const std::string& line : lines)
+            text += "\n" + line;
     }
     if (!tarvilo::InputReadToEnd(outcome)) return text;
     text += "\n\n" + tarvilo::words::SummaryText(report, Language::Russian);

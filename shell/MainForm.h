@@ -46,17 +46,18 @@ class TForm1 : public widgets::TForm {
     void CreateKindControls();
     void CreatePlacesControls();
     void ShowStatus(tarvilo::FixOutcome outcome, const tarvilo::FixReport& report,
-                    const std::string& failedPath, std::vector<std::string> warnings);
+                    const std::string& inputPath, std::vector<std::string> warnings);
     tarvilo::FixOptions OptionsFromControls() const;
 
     std::string StatusDetails_; // what Label1Click shows
 };
 
 // What the status box says of a pass: the status, then what the pass
-// changed and each warning, or, for a failure, what to do and which file.
+// changed and each warning, or, for a failure, what to do, which file and
+// the system's reason.
 std::string StatusBoxText(tarvilo::FixOutcome outcome, const tarvilo::FixReport& report,
                           const std::string& status, const std::vector<std::string>& warnings,
-                          const std::string& failedPath);
+                          const std::string& inputPath);
 
 // The picture's name: the copy's, ending ".svg" for ".dxf".
 std::string PictureFileName(const std::string& inputPath);

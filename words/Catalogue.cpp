@@ -146,6 +146,9 @@ constexpr std::array<CatalogueEntry, MessageCount> Entries = {{
     {Msg::InternalError, 1, "internal error: {1}", "внутренняя ошибка: {1}"},
     {Msg::InternalErrorUnknown, 0, "internal error", "внутренняя ошибка"},
 
+    {Msg::NotANumber, 3,
+     "The value \"{1}\" on line {2} of {3} is not a number. No copy was written.",
+     "Значение «{1}» в строке {2} файла {3} — не число. Копия не записана."},
     {Msg::ReasonBinaryDxf, 0, "binary DXF: save the drawing as ASCII DXF",
      "двоичный DXF: сохраните чертёж как ASCII DXF"},
     {Msg::ReasonInputChanged, 0,
@@ -221,6 +224,33 @@ constexpr std::array<CatalogueEntry, MessageCount> Entries = {{
      "the copy could not take the older copy's permissions or owner: check who may use it",
      "копии не удалось передать права доступа или владельца прежней копии: проверьте, кому "
      "она доступна"},
+    {Msg::LeftR12Polylines, 2, "{1} R12 polylines (POLYLINE) were left as they are: {2}",
+     "оставлено как есть полилиний R12 (POLYLINE):\u00A0{1}; {2}",
+     "{1} R12 polyline (POLYLINE) was left as it is: {2}"},
+    {Msg::LeftBlockEntities, 2, "{1} entities in blocks were left as they are: {2}",
+     "оставлено как есть объектов в блоках:\u00A0{1}; {2}",
+     "{1} entity in blocks was left as it is: {2}"},
+    {Msg::LeftBoth, 3,
+     "{1} R12 polylines (POLYLINE) and {2} entities in blocks were left as they are: {3}",
+     "оставлено как есть полилиний R12 (POLYLINE):\u00A0{1} и объектов в блоках:\u00A0{2}; {3}",
+     "{1} R12 polyline (POLYLINE) and {2} entities in blocks were left as they are: {3}"},
+    {Msg::CorrectedByOption, 1, "{1} corrects them", "их исправляет параметр {1}"},
+    {Msg::CorrectedByOptions, 2, "{1} and {2} correct them", "их исправляют параметры {1} и {2}"},
+    {Msg::CorrectedByBox, 1, "the box {1} under \"Параметры…\" corrects them",
+     "их исправляет флажок {1} в окне «Параметры…»"},
+    {Msg::CorrectedByBoxes, 2, "the boxes {1} and {2} under \"Параметры…\" correct them",
+     "их исправляют флажки {1} и {2} в окне «Параметры…»"},
+    {Msg::BoxR12Polylines, 0, "\"POLYLINE (R12)\"", "«POLYLINE (R12)»"},
+    {Msg::BoxBlocks, 0, "\"Объекты в блоках\"", "«Объекты в блоках»"},
+
+    {Msg::FailedFileLine, 1, "File: {1}", "Файл: {1}"},
+    {Msg::FailureReasonLine, 1, "Reason: {1}", "Причина: {1}"},
+    {Msg::FaultReadOnly, 0, "read-only", "только для чтения"},
+    {Msg::FaultNotFound, 0, "no such file or folder", "нет такого файла или папки"},
+    {Msg::FaultInUse, 0, "the file is in use by another program", "файл занят другой программой"},
+    {Msg::FaultDiskFull, 0, "the disk is full", "диск заполнен"},
+    {Msg::FaultIsFolder, 0, "a folder has that name", "это имя папки"},
+    {Msg::FaultOther, 1, "system error {1}", "системная ошибка {1}"},
 
     {Msg::PreviewLine, 4, "preview {1}: {2} kept, {3} removed, {4}",
      "рисунок {1}: оставлено фигур:\u00A0{2}, удалено:\u00A0{3}, {4}"},
@@ -232,7 +262,6 @@ constexpr std::array<CatalogueEntry, MessageCount> Entries = {{
     {Msg::PreviewCannotWrite, 1, "cannot write {1}", "не удалось записать {1}"},
 
     {Msg::WindowCompletedWithWarnings, 0, "Completed, with warnings", "Завершено, есть замечания"},
-    {Msg::WindowFile, 1, "file: {1}", "файл: {1}"},
 }};
 
 static_assert([] {

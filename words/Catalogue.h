@@ -46,6 +46,7 @@ enum class Msg : std::size_t {
     RefusedPreviewTaken,
     InternalError,
     InternalErrorUnknown,
+    NotANumber,
     // What the user can do about an outcome whose status does not say.
     ReasonBinaryDxf,
     ReasonInputChanged,
@@ -81,6 +82,24 @@ enum class Msg : std::size_t {
     CuttingMayStop,
     CheckedStartOnly,
     PermissionsLost,
+    LeftR12Polylines,
+    LeftBlockEntities,
+    LeftBoth,
+    CorrectedByOption,
+    CorrectedByOptions,
+    CorrectedByBox,
+    CorrectedByBoxes,
+    BoxR12Polylines,
+    BoxBlocks,
+    // The file a pass could not use, and the system's reason.
+    FailedFileLine,
+    FailureReasonLine,
+    FaultReadOnly,
+    FaultNotFound,
+    FaultInUse,
+    FaultDiskFull,
+    FaultIsFolder,
+    FaultOther,
     // The picture.
     PreviewLine,
     VerticesMoved,
@@ -90,7 +109,6 @@ enum class Msg : std::size_t {
     PreviewCannotWrite,
     // The window's own.
     WindowCompletedWithWarnings,
-    WindowFile,
     Count
 };
 

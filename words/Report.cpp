@@ -1,5 +1,7 @@
 #include "words/Report.h"
 
+#include "common/Text.h"
+
 #include <array>
 
 namespace tarvilo::words {
@@ -69,9 +71,11 @@ std::string SummaryText(const FixReport& r, Language language) {
     if (r.ClosedKept != 0) text += ", " + say(Msg::ClosedKept, {Number(r.ClosedKept)});
     text +=
         "; " + say(Msg::Entities, {Number(r.Polylines), Number(r.Lines), Number(r.OtherEntities)});
-    if (r.R12Polylines != 0)
-        text += ", " + say(Msg::EntitiesR12Polylines, {Number(r.R12Polylines)});
-    if (r.BlockEntities != 0) text += ", " + say(Msg::EntitiesInBlocks, {Number(r.BlockEntities)});
+    // Those corrected; what was left is the warning's.
+    if (const std::uint64_t fixed = r.R12Polylines - r.LeftR12Polylines; fixed != 0)
+        text += ", " + say(Msg::EntitiesR12Polylines, {Number(fixed)});
+    if (const std::uint64_t fixed = r.BlockEntities - r.LeftBlockEntities; fixed != 0)
+        text += ", " + say(Msg::EntitiesInBlocks, {Number(fixed)});
     if (r.JointsKept != 0) text += ", " + say(Msg::EndsKept, {Number(r.JointsKept)});
     if (r.ZeroLengthDropped != 0)
         text += ", " + say(Msg::ZeroLengthDropped, {Number(r.ZeroLengthDropped)});
@@ -122,12 +126,89 @@ std::string PermissionsWarning(const FixReport& r, Language language) {
     return Say(language, Msg::PermissionsLost);
 }
 
+std::string LeftWarning(const FixReport& r, Language language, Front front) {
+    const bool r12 = r.LeftR12Polylines != 0;
+    const bool blocks = r.LeftBlockEntities != 0;
+    if (!r12 && !blocks) return {};
+    const bool window = front == Front::Window;
+    auto name = [&](Msg box, std::string_view option) {
+        return window ? Say(language, box) : std::string(option);
+    };
+    const std::string forR12 = name(Msg::BoxR12Polylines, "--r12-polylines N");
+    const std::string forBlocks = name(Msg::BoxBlocks, "--blocks");
+    const Msg one = window ? Msg::CorrectedByBox : Msg::CorrectedByOption;
+    if (!blocks)
+        return Say(language, Msg::LeftR12Polylines,
+                   {Number(r.LeftR12Polylines), Say(language, one, {forR12})});
+    if (!r12)
+        return Say(language, Msg::LeftBlockEntities,
+                   {Number(r.LeftBlockEntities), Say(language, one, {forBlocks})});
+    const Msg two = window ? Msg::CorrectedByBoxes : Msg::CorrectedByOptions;
+    return Say(language, Msg::LeftBoth,
+               {Number(r.LeftR12Polylines), Number(r.LeftBlockEntities),
+                Say(language, two, {forR12, forBlocks})});
+}
+
 std::vector<std::string> WarningLines(const FixReport& r, Language language, Front front) {
     std::vector<std::string> lines;
-    for (const std::string& text : {UnitsWarning(r, language), ShapeWarning(r, language, front),
-                                    JointWarning(r, language), PermissionsWarning(r, language)})
+    for (const std::string& text :
+         {UnitsWarning(r, language), ShapeWarning(r, language, front), JointWarning(r, language),
+          PermissionsWarning(r, language), LeftWarning(r, language, front)})
         if (!text.empty()) lines.push_back(Say(language, Msg::Warning, {text}));
     return lines;
+}
+
+std::string FailureReason(const FileError& error, Language language) {
+    switch (error.Kind) {
+    case FileFault::ReadOnly:
+        return Say(language, Msg::FaultReadOnly);
+    case FileFault::NotFound:
+        return Say(language, Msg::FaultNotFound);
+    case FileFault::InUse:
+        return Say(language, Msg::FaultInUse);
+    case FileFault::DiskFull:
+        return Say(language, Msg::FaultDiskFull);
+    case FileFault::IsFolder:
+        return Say(language, Msg::FaultIsFolder);
+    default:
+        return Say(language, Msg::FaultOther, {std::to_string(error.Code)});
+    }
+}
+
+std::vector<std::string> FailureLines(const FixReport& r, std::string_view inputPath,
+                                      std::string_view outputPath, Language language) {
+    if (r.FailedFile == FixReport::File::None) return {};
+    const std::string_view path = r.FailedFile == FixReport::File::Input ? inputPath : outputPath;
+    return {Say(language, Msg::FailedFileLine, {path}),
+            Say(language, Msg::FailureReasonLine, {FailureReason(r.Failure, language)})};
+}
+
+std::string_view FaultName(FileFault fault) {
+    switch (fault) {
+    case FileFault::ReadOnly:
+        return "readOnly";
+    case FileFault::NotFound:
+        return "notFound";
+    case FileFault::InUse:
+        return "inUse";
+    case FileFault::DiskFull:
+        return "diskFull";
+    case FileFault::IsFolder:
+        return "isFolder";
+    default:
+        return "other";
+    }
+}
+
+std::string NotANumber(const EConvertError& error, Language language) {
+    const std::size_t slash = error.File.find_last_of("/\\:");
+    const std::string name = slash == std::string::npos ? error.File : error.File.substr(slash + 1);
+    const std::string line = error.Line == 0 ? "?" : Number(error.Line);
+    return Say(language, Msg::NotANumber, {error.Value, line, name});
+}
+
+std::string ConversionErrorBox(const EConvertError& error) {
+    return WithFullStop(error.Message) + "\n" + NotANumber(error, Language::Russian);
 }
 
 std::string_view OutcomeReason(FixOutcome outcome, Language language) {

@@ -2,6 +2,7 @@
 // the warnings about it and the reasons of its outcomes, in either language.
 #pragma once
 
+#include "common/Exception.h"
 #include "engine/ChangeReport.h"
 #include "engine/Outcome.h"
 #include "words/Catalogue.h"
@@ -27,15 +28,35 @@ std::string SummaryText(const FixReport& report, Language language);
 
 // The warnings, without "warning: ", each empty when it does not apply:
 // units that are not millimetres, closed polylines removed that are no
-// circles, joints opened and segments of zero length made, and a copy
-// that lost the older one's permissions.
+// circles, joints opened and segments of zero length made, a copy that
+// lost the older one's permissions, and geometry left uncorrected.
 std::string UnitsWarning(const FixReport& report, Language language);
 std::string ShapeWarning(const FixReport& report, Language language, Front front);
 std::string JointWarning(const FixReport& report, Language language);
 std::string PermissionsWarning(const FixReport& report, Language language);
+// R12 polylines and entities of blocks the options left uncorrected, with
+// what corrects them on that front.
+std::string LeftWarning(const FixReport& report, Language language, Front front);
 
 // Each warning that applies, in that order, as its line: "warning: ...".
 std::vector<std::string> WarningLines(const FixReport& report, Language language, Front front);
+
+// The system's reason a file could not be used ("read-only"), and the
+// lines that tell it under a failed pass's status: "File: PATH" (the input
+// or the output, whichever failed) and "Reason: ..."; none when the report
+// holds no such failure.
+std::string FailureReason(const FileError& error, Language language);
+std::vector<std::string> FailureLines(const FixReport& report, std::string_view inputPath,
+                                      std::string_view outputPath, Language language);
+// The kind of failure as scripts read it: "readOnly", "notFound", "inUse",
+// "diskFull", "isFolder", "other".
+std::string_view FaultName(FileFault fault);
+
+// A value that is no number, with its line and the drawing's name: "The
+// value "1.2.3" on line 12 of plan.dxf is not a number. ..."; and the
+// window's error box: the engine's message, then that sentence in Russian.
+std::string NotANumber(const EConvertError& error, Language language);
+std::string ConversionErrorBox(const EConvertError& error);
 
 // What the user can do about the outcome, where its status alone does not
 // say; empty for the others.

@@ -7,6 +7,7 @@
 #include "engine/Outcome.h"
 #include "engine/io/LineReader.h"
 #include "engine/io/LineWriter.h"
+#include "engine/rules/BlockTally.h"
 #include "engine/rules/GroupListener.h"
 #include "engine/rules/PolylineShape.h"
 #include "engine/rules/Reading.h"
@@ -87,10 +88,11 @@ struct R12Sequence {
 };
 
 // The block handler's own: walking the block definitions, and inside one
-// (after its BLOCK).
+// (after its BLOCK); or, when the blocks are copied, counting theirs.
 struct BlockWalk {
     bool InSection = false;
     bool InBlock = false;
+    BlockTally Tally;
 };
 
 // What the entity rules work with, in its parts: the reader and writer of

@@ -263,9 +263,10 @@ template <class W> bool CorrectEntity(std::string_view type, EntityContext& cont
         return options.FixLines ? rules::FixLineEntity(cursor) : rules::CopyEntity(cursor);
     }
     GroupCursor<W> cursor(context);
-    if (options.FixR12Polylines && dxf::Reads(type, dxf::R12Polyline)) {
+    // Counted whether or not corrected, so that a pass can tell what it left.
+    if (dxf::Reads(type, dxf::R12Polyline)) {
         ++report.R12Polylines;
-        return rules::FixR12PolylineEntity(cursor);
+        if (options.FixR12Polylines) return rules::FixR12PolylineEntity(cursor);
     }
     ++counted(report.OtherEntities);
     return rules::CopyEntity(cursor);

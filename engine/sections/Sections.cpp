@@ -81,20 +81,26 @@ SectionKind SectionAt(std::string_view marker, SectionsLeft left, EntityContext&
 // units the header declares.
 SectionKind CopyToSection(LineReading, EntityContext& context, SectionsLeft left) {
     LineReader& reader = context.Reader;
+    BlockTally& tally = context.Blocks.Tally;
     auto isMarker = [left](std::string_view l) {
         return KindOf(l, left) != SectionKind::None || l == dxf::EndOfFile;
+    };
+    // Each line copied is seen here once.
+    auto seen = [&](std::string_view l) {
+        if (tally.Active()) tally.Line(l, context.Sink.Report.BlockEntities);
+        return isMarker(l);
     };
     std::string_view line;
     for (;;) {
         if (!reader.CopyLinesThrough(
                 context.Writer,
-                [&](std::string_view l) { return isMarker(l) || l == dxf::UnitsVariable; }, line))
+                [&](std::string_view l) { return seen(l) || l == dxf::UnitsVariable; }, line))
             return SectionKind::None;
         if (isMarker(line)) return SectionAt(line, left, context);
         // The units stand two lines on, after their group code.
         int remaining = 2;
         if (!reader.CopyLinesThrough(
-                context.Writer, [&](std::string_view l) { return isMarker(l) || --remaining == 0; },
+                context.Writer, [&](std::string_view l) { return seen(l) || --remaining == 0; },
                 line))
             return SectionKind::None;
         if (isMarker(line)) return SectionAt(line, left, context);
@@ -117,6 +123,8 @@ SectionKind CopyToSection(PairReading, EntityContext& context, SectionsLeft left
             if (code == BadCode) context.StopAtBadCode();
             return code == BadCode;
         }
+        if (context.Blocks.Tally.Active())
+            context.Blocks.Tally.Pair(code, l, context.Sink.Report.BlockEntities);
         if (unitsNext && context.Sink.Report.Units < 0) ReadUnits(l, context.Sink.Report.Units);
         unitsNext = code == dxf::VariableCode && l == dxf::UnitsVariable;
         if (sectionOpened && code == dxf::NameCode) kind = KindOf(l, left);
@@ -128,11 +136,23 @@ SectionKind CopyToSection(PairReading, EntityContext& context, SectionsLeft left
     return kind;
 }
 
+// A line of the tail to the tally: in the pair reading the value of the
+// pair whose code came before it, else any line.
+template <class Reading>
+void Tally(BlockTally& tally, std::string_view line, int code, std::uint64_t& count) {
+    if constexpr (Reading::Pairs) {
+        if (code != NotACode) tally.Pair(code, line, count);
+    } else {
+        tally.Line(line, count);
+    }
+}
+
 // The tail ends after "EOF" or wherever the input does: both complete it.
 template <class Reading> FixOutcome CopyTail(EntityContext& context) {
     std::string_view line;
     CodeClock<Reading> clock;
     int code = NotACode; // in the pair reading, that of the value line's pair
+    BlockTally& tally = context.Blocks.Tally;
     context.Reader.CopyLinesThrough(
         context.Writer,
         [&](std::string_view l) {
@@ -145,6 +165,7 @@ template <class Reading> FixOutcome CopyTail(EntityContext& context) {
                 code = lineCode;
                 return false;
             }
+            if (tally.Active()) Tally<Reading>(tally, l, code, context.Sink.Report.BlockEntities);
             // In the pair reading the line must be the value of a code 0.
             const bool end = l == dxf::EndOfFile && (!Reading::Pairs || code == EndCode);
             context.Sink.Report.ReachedEndOfFile = end;
@@ -272,8 +293,12 @@ FixOutcome ReadDrawing(LineReader& reader, LineWriter& writer, const FixOptions&
     // Only the line reading passes entities by the ends the scan marks.
     reader.MarkEntityEnds(!report.ReadAsPairs);
     const SectionsLeft left{.Entities = true, .Blocks = options.FixBlocks};
-    return report.ReadAsPairs ? CopyDrawing<PairReading>(context, left)
-                              : CopyDrawing<LineReading>(context, left);
+    if (!options.FixBlocks) context.Blocks.Tally.Start(!options.FixR12Polylines);
+    const FixOutcome outcome = report.ReadAsPairs ? CopyDrawing<PairReading>(context, left)
+                                                  : CopyDrawing<LineReading>(context, left);
+    report.LeftR12Polylines = options.FixR12Polylines ? 0 : report.R12Polylines;
+    report.LeftBlockEntities = options.FixBlocks ? 0 : report.BlockEntities;
+    return outcome;
 }
 
 } // namespace tarvilo

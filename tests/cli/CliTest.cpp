@@ -205,6 +205,7 @@ TEST(CliTest, TellsWhatEachCopyChanged) {
                   "\"valuesExact\":0,\"largestChange\":\"0.00456\",\"closedRemoved\":1,"
                   "\"closedRemovedCircles\":1,\"closedRemovedOther\":0,\"closedKept\":0,"
                   "\"r12Polylines\":0,\"blockEntities\":0,"
+                  "\"leftR12Polylines\":0,\"leftBlockEntities\":0,"
                   "\"polylinesWithoutFlag\":0,\"jointsOpened\":0,\"largestGap\":null,"
                   "\"zeroLengthMade\":0,\"jointsChecked\":true,"
                   "\"jointsKept\":0,\"zeroLengthDropped\":0,"
@@ -213,7 +214,8 @@ TEST(CliTest, TellsWhatEachCopyChanged) {
                   "{\"input\":\"" +
                   json("missing.dxf") + "\",\"output\":\"" + json("missing_fix.dxf") +
                   "\",\"outcome\":\"InputOpenFailed\",\"status\":\"Ошибка открытия файла "
-                  "DXF для чтения\"}\n");
+                  "DXF для чтения\",\"systemReason\":{\"file\":\"input\",\"path\":\"" +
+                  json("missing.dxf") + "\",\"kind\":\"notFound\",\"code\":2}}\n");
 }
 
 // "-" is the standard input or output; when the drawing goes to standard
@@ -508,10 +510,11 @@ TEST(CliTest, ClosedPolylinesThatAreNoCirclesAreWarnedOf) {
          "\"closedRemoved\":2,\"closedRemovedCircles\":2,\"closedRemovedOther\":0,"
          "\"closedKept\":3,\"r12Polylines\":2,\"blockEntities\":2,",
          false},
-        // Without the older form and the blocks, only the LWPOLYLINEs are seen.
+        // Without the older form and the blocks, only the LWPOLYLINEs are
+        // corrected; the others are counted all the same.
         {{shapes},
          "\"closedRemoved\":2,\"closedRemovedCircles\":1,\"closedRemovedOther\":1,"
-         "\"closedKept\":0,\"r12Polylines\":0,\"blockEntities\":0,",
+         "\"closedKept\":0,\"r12Polylines\":2,\"blockEntities\":2,",
          true},
         {{"--r12-polylines", "2", dir.Path("circles.dxf")},
          "\"closedRemoved\":2,\"closedRemovedCircles\":2,\"closedRemovedOther\":0,"

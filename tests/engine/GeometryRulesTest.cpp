@@ -214,8 +214,9 @@ TEST(GeometryRulesTest, AClosedPolylineGoesWithItsVerticesAndAnOpenOneIsRounded)
         // Kept and rounded when nothing closed is to be removed.
         ExpectPass(input, FixOptions{.DeleteClosed = false, .FixR12Polylines = true}, kept,
                    {.R12 = 1, .Lines = 1, .Other = 1});
-        // Off, as by default: copied as read, each entity counted as another.
-        ExpectPass(input, FixOptions{}, input, {.Lines = 1, .Other = 5});
+        // Off, as by default: copied as read, each entity counted as another,
+        // and the POLYLINE counted too, for the user to be told of it.
+        ExpectPass(input, FixOptions{}, input, {.R12 = 1, .Lines = 1, .Other = 5});
     }
 }
 
@@ -810,19 +811,21 @@ TEST(GeometryRulesTest, BlockDefinitionsGetTheRulesOfTheEntities) {
         std::string Expected;
         Counts Counted;
     } cases[] = {
+        // Copied as read, and counted all the same (the entity between
+        // definitions is in none), as the walk counts them.
         {"blocks not asked for: as read", Block(part) + loose + Block(lwCircle),
          FixOptions{.FixLines = true, .FixR12Polylines = true},
-         Block(part) + loose + Block(lwCircle), with({})},
+         Block(part) + loose + Block(lwCircle), with({.InBlocks = 6})},
         {"every rule inside a definition, none outside", Block(part) + loose + Block(part), all,
          Block(partRounded) + loose + Block(partRounded),
          with({.R12 = 2, .Removed = 2, .Outlines = 2, .InBlocks = 10})},
         {"LINEs left alone", Block(part), FixOptions{.FixR12Polylines = true, .FixBlocks = true},
          Block(Line + lwOpenRounded + r12Rounded + circle),
          with({.R12 = 1, .Removed = 1, .Outlines = 1, .InBlocks = 5})},
-        {"POLYLINEs left alone, their VERTEXes entities of their own", Block(part),
+        {"POLYLINEs left alone but counted, their VERTEXes entities of their own", Block(part),
          FixOptions{.FixLines = true, .FixBlocks = true},
          Block(LineRounded + lwOpenRounded + r12 + circle),
-         with({.Removed = 1, .Outlines = 1, .InBlocks = 8})},
+         with({.R12 = 1, .Removed = 1, .Outlines = 1, .InBlocks = 8})},
         {"only circles", Block(lwCircle + LwOf(Square) + r12Closed),
          FixOptions{
              .FixLines = true, .CirclesOnly = true, .FixR12Polylines = true, .FixBlocks = true},
@@ -942,8 +945,26 @@ TEST(GeometryRulesTest, TheModesOfRemovalAgreeOnGeneratedDrawings) {
             EXPECT_EQ(counts->R12, a.R12);
             EXPECT_EQ(counts->InBlocks, a.InBlocks);
         }
+        // The blocks copied are counted as the walk of them counts.
         const Counts n = Counts::Of(noBlocks.Report);
-        EXPECT_EQ(n.InBlocks, 0u);
+        EXPECT_EQ(n.InBlocks, a.InBlocks);
+        EXPECT_EQ(noBlocks.Report.LeftBlockEntities, a.InBlocks);
+        EXPECT_EQ(all.Report.LeftBlockEntities + all.Report.LeftR12Polylines, 0u);
+        // So are the POLYLINEs left as read, the blocks' ones among them.
+        const PassRun noR12 = RunOnce(text, {.FixBlocks = true}, false);
+        EXPECT_GT(a.R12, 0u);
+        EXPECT_EQ(noR12.Report.R12Polylines, a.R12);
+        EXPECT_EQ(noR12.Report.LeftR12Polylines, a.R12);
+        // Without the POLYLINEs corrected, their VERTEXes and SEQENDs in the
+        // blocks count apart, walked or copied.
+        const PassRun neither = RunOnce(text, {}, false);
+        EXPECT_GT(noR12.Report.BlockEntities, a.InBlocks);
+        EXPECT_EQ(neither.Report.BlockEntities, noR12.Report.BlockEntities);
+        EXPECT_EQ(neither.Report.LeftBlockEntities, noR12.Report.BlockEntities);
+        // The POLYLINEs of the entities section alone, the blocks not walked.
+        EXPECT_GT(neither.Report.R12Polylines, 0u);
+        EXPECT_LT(neither.Report.R12Polylines, a.R12);
+        EXPECT_EQ(neither.Report.LeftR12Polylines, neither.Report.R12Polylines);
         EXPECT_EQ(std::tie(n.Lw, n.Lines, n.Other), std::tie(a.Lw, a.Lines, a.Other));
         // Up to the entities section the copy without blocks is the drawing;
         // from there on the two copies are alike.

@@ -453,7 +453,9 @@ TEST_F(MainForm, ConversionErrorIsShownAndTheWindowCarriesOn) {
 
     ASSERT_EQ(Answerer.MessageBoxes.size(), 1u);
     const SeenMessageBox& box = Answerer.MessageBoxes[0];
-    EXPECT_EQ(box.Text, QStringLiteral("'2.' is not a valid integer value."));
+    EXPECT_EQ(box.Text,
+              QString::fromUtf8("'2.' is not a valid integer value.\nЗначение «1.2.3» "
+                                "в строке 10 файла bad.dxf — не число. Копия не записана."));
     EXPECT_EQ(box.Title, QStringLiteral("tarvilo_window_tests"));
     EXPECT_EQ(box.Icon, QMessageBox::Critical);
     EXPECT_EQ(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

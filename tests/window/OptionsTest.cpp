@@ -306,14 +306,16 @@ const StatusCase StatusCases[] = {
      nullptr,
      "Ошибка открытия файла DXF для чтения",
      Red,
-     {"Ошибка открытия файла DXF для чтения\nфайл: <folder>/drawing.dxf"}},
+     {"Ошибка открытия файла DXF для чтения\nФайл: <folder>/drawing.dxf\n"
+      "Причина: нет такого файла или папки"}},
     {"output taken by a folder",
      "docs/examples/sheet.dxf",
      true,
      nullptr,
      "Ошибка открытия файла DXF для записи",
      Red,
-     {"Ошибка открытия файла DXF для записи\nфайл: <folder>/drawing_fix.dxf"}},
+     {"Ошибка открытия файла DXF для записи\nФайл: <folder>/drawing_fix.dxf\n"
+      "Причина: это имя папки"}},
 };
 
 void PrintTo(const StatusCase& row, std::ostream* out) {

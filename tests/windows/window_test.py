@@ -383,7 +383,8 @@ def bad_value_flow(desktop, window, bad):
     state = desktop.wait_for("the error box", lambda s: owned_dialog(s, "tarvilo") is not None)
     box = owned_dialog(state, "tarvilo")
     texts = [c["text"] for c in box["children"] if c["class"].lower() == "static"]
-    check("'2.3' is not a valid integer value." in texts, "the message in %s" % texts)
+    check(any(t.startswith("'2.3' is not a valid integer value.\n") and "не число" in t
+              for t in texts), "the message in %s" % texts)
     check(any(c["style"] & SS_TYPEMASK == SS_ICON for c in box["children"]
               if c["class"].lower() == "static"), "an icon in the box")
     buttons = [c["text"] for c in box["children"] if c["class"].lower() == "button"
