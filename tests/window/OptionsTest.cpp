@@ -269,6 +269,22 @@ struct StatusCase {
 };
 
 const StatusCase StatusCases[] = {
+    {"R12 drawing left alone",
+     "docs/examples/sheet.dxf",
+     false,
+     nullptr,
+     "Завершено, есть замечания",
+     Orange,
+     {"\nвнимание: оставлено как есть полилиний R12 (POLYLINE):\u00A03; их исправляет флажок "
+      "«POLYLINE (R12)» в окне «Параметры…»"}},
+    {"block drawing left alone",
+     "docs/examples/parts.dxf",
+     false,
+     nullptr,
+     "Завершено, есть замечания",
+     Orange,
+     {"\nвнимание: оставлено как есть объектов в блоках:\u00A02; их исправляет флажок "
+      "«Объекты в блоках» в окне «Параметры…»"}},
     {"R12 drawing",
      "docs/examples/sheet.dxf",
      false,
@@ -294,7 +310,7 @@ const StatusCase StatusCases[] = {
       "окружностями:\u00A050\u00A0из\u00A054",
       "\nвнимание: разомкнуто стыков при округлении:\u00A094"}},
     {"clean drawing",
-     "docs/examples/sheet.dxf",
+     "docs/examples/slot.dxf",
      false,
      nullptr,
      "Завершено успешно",
