@@ -157,6 +157,35 @@ def pair_code(line: str):
     return int(text)
 
 
+def count_left(lines, pairs, run):
+    """The POLYLINEs of the entities section (and of blocks, when blocks are
+    corrected) and the entities between BLOCK and ENDBLK, counted from the
+    group codes alone; a POLYLINE's VERTEXes and SEQEND are entities of
+    their own unless POLYLINEs are corrected."""
+    section, named, in_block, r12, block_entities = None, False, False, 0, 0
+    for i in range(0, len(lines) - 1, 2):
+        code, value = code_of(lines[i], pairs), lines[i + 1]
+        if code == 2 and named:
+            section, named = value, False
+            continue
+        named = False
+        if code != 0:
+            continue
+        if value == "SECTION":
+            named = True
+        elif value == "ENDSEC":
+            section, in_block = None, False
+        elif section == "ENTITIES" and value == "POLYLINE":
+            r12 += 1
+        elif section == "BLOCKS":
+            if value in ("BLOCK", "ENDBLK"):
+                in_block = value == "BLOCK"
+            elif in_block:
+                r12 += value == "POLYLINE" and run.blocks
+                block_entities += not (run.r12 and value in ("VERTEX", "SEQEND"))
+    return r12, block_entities
+
+
 def code_of(line: str, pairs: bool):
     """A group code line's number, or None. Right-justified drawings have
     their codes in exactly three characters; the others any integer among
@@ -297,6 +326,9 @@ class Expected:
         self.changed_values = 0  # of those, the ones whose number rounding changes
         self.largest_change = decimal.Decimal(0)
         self.entities = 0  # of the entities section, as the tool splits them
+        # What a run counts whatever its options: the POLYLINEs it leaves as
+        # they are, and the entities of block definitions it only copies.
+        self.left_r12, self.left_block_entities = count_left(lines, self.pairs, run)
         self.complete = True
         self.note = ""
         # With --keep-joints: the ends to write as read (the input lines of
@@ -808,8 +840,11 @@ def check_report(report, expected: Expected, ezdxf_counts):
             "closedRemovedCircles": expected.removed_circles,
             "closedRemovedOther": expected.removed_closed - expected.removed_circles,
             "closedKept": expected.kept_closed,
-            "r12Polylines": expected.r12_polylines,
-            "blockEntities": expected.block_entities,
+            "r12Polylines": expected.r12_polylines if expected.run.r12 else expected.left_r12,
+            "blockEntities": expected.block_entities if expected.run.blocks
+            else expected.left_block_entities,
+            "leftR12Polylines": 0 if expected.run.r12 else expected.left_r12,
+            "leftBlockEntities": 0 if expected.run.blocks else expected.left_block_entities,
             "polylinesWithoutFlag": expected.without_flag,
             "reading": "pairs" if expected.pairs else "lines",
             **expected.counts}
@@ -825,9 +860,11 @@ def check_report(report, expected: Expected, ezdxf_counts):
             if report.get(key) != value and (source == "" or want.get(key) != value):
                 problems.append(f"report {key} {report.get(key)}, expected {value}{source}")
     # POLYLINEs are counted wherever they are, the other kinds in the
-    # entities section only.
+    # entities section only; POLYLINEs left as they are are "other" too.
     counted = report.get("polylines", 0) + report.get("lines", 0) + \
-        report.get("otherEntities", 0) + report.get("r12Polylines", 0) - expected.r12_in_blocks
+        report.get("otherEntities", 0)
+    if expected.run.r12:
+        counted += report.get("r12Polylines", 0) - expected.r12_in_blocks
     if counted != expected.entities:
         problems.append(f"report counts {counted} entities, the section holds {expected.entities}")
     largest = report.get("largestChange")

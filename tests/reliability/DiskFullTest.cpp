@@ -143,7 +143,9 @@ TEST_F(DiskFull, TheCommandLineToolReportsItAndFails) {
 
     const ProcessResult run = RunCli({"--lines", "3", "-o", Disk_ + "/out.dxf", input});
     EXPECT_EQ(run.ExitStatus, 1);
-    EXPECT_EQ(run.Stderr, input + ": Ошибка записи в файл DXF\n");
+    // The status, then the file that failed and the system's reason.
+    EXPECT_EQ(run.Stderr, input + ": Ошибка записи в файл DXF\n" + input + ": File: " + Disk_ +
+                              "/out.dxf\n" + input + ": Reason: the disk is full\n");
     EXPECT_EQ(run.Stdout.find("Завершено успешно"), std::string::npos);
     EXPECT_TRUE(FileSnapshot::Take(input) == before) << "the input changed";
 }
