@@ -79,13 +79,6 @@ class Variables {
     std::map<std::string, std::optional<std::string>> Saved_;
 };
 
-// The tool run with its messages in one language.
-ProcessResult RunIn(const char* language, const std::vector<std::string>& arguments) {
-    Variables variables;
-    variables.Set("TARVILO_LANG", language);
-    return RunCli(arguments);
-}
-
 // A path as JSON writes it, quoted: a Windows path's "\" is escaped there.
 std::string JsonText(const std::string& path) {
     std::string text = "\"";
@@ -602,7 +595,7 @@ TEST(CliTest, TheExamplesAreToldInEitherLanguage) {
          "отрезков нулевой длины:\u00A01 — резка может на них остановиться"},
     };
     for (const auto& c : cases) {
-        const ProcessResult run = RunIn(c.Language, c.Arguments);
+        const ProcessResult run = test::RunCliIn(c.Language, c.Arguments);
         const std::string& input = c.Arguments.back();
         EXPECT_EQ(run.ExitStatus, 0) << run.Stderr;
         EXPECT_EQ(run.Stdout, input + ": Завершено успешно\n" + input + ": " + c.Summary + "\n");
@@ -627,7 +620,7 @@ TEST(CliTest, UsageErrorsAndRefusalsInRussian) {
          "--keep-joints читает чертёж дважды, а стандартный ввод так не прочитать: укажите файл"},
     };
     for (const auto& c : usage) {
-        const ProcessResult run = RunIn("ru", c.Given);
+        const ProcessResult run = test::RunCliIn("ru", c.Given);
         EXPECT_EQ(run.ExitStatus, 2) << c.Message;
         EXPECT_EQ(run.Stdout, "") << c.Message;
         EXPECT_EQ(run.Stderr, "tarvilo-cli: " + c.Message + hint);
@@ -638,13 +631,13 @@ TEST(CliTest, UsageErrorsAndRefusalsInRussian) {
     WriteFile(dir.Path("a.bak"), Drawing);
     WriteFile(dir.Path("a_fix.dxf"), Drawing);
     const std::string a = dir.Path("a.dxf"), copy = dir.Path("a_fix.dxf");
-    ProcessResult run = RunIn("ru", {"-q", copy, a, dir.Path("a.bak")});
+    ProcessResult run = test::RunCliIn("ru", {"-q", copy, a, dir.Path("a.bak")});
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_EQ(run.Stdout, copy + ": пропущен: это исправленная копия " + a + "\n" + a +
                               ": Завершено успешно\n");
     EXPECT_EQ(run.Stderr, dir.Path("a.bak") + ": не исправлен: его копия " +
                               MakeOutputFileName(dir.Path("a.bak")) + " — уже копия " + a + "\n");
-    run = RunIn("ru", {"--report", "json", copy, a});
+    run = test::RunCliIn("ru", {"--report", "json", copy, a});
     EXPECT_NE(run.Stdout.find("\"outcome\":\"Skipped\",\"status\":\"skipped: it is the corrected "
                               "copy of "),
               std::string::npos)
@@ -656,7 +649,7 @@ TEST(CliTest, UsageErrorsAndRefusalsInRussian) {
 TEST(CliTest, HelpFitsTheConsoleInBothLanguages) {
     std::map<std::string, std::string> helps;
     for (const char* language : {"en", "ru"}) {
-        const ProcessResult run = RunIn(language, {"--help"});
+        const ProcessResult run = test::RunCliIn(language, {"--help"});
         EXPECT_EQ(run.ExitStatus, 0);
         EXPECT_TRUE(IsUtf8(run.Stdout));
         std::size_t start = 0;

@@ -12,23 +12,7 @@ namespace tarvilo {
 namespace {
 
 using test::ProcessResult;
-using test::RunCli;
 using test::ScratchDir;
-
-ProcessResult RunIn(const char* language, const std::vector<std::string>& arguments) {
-#ifdef _WIN32
-    _putenv_s("TARVILO_LANG", language);
-#else
-    setenv("TARVILO_LANG", language, 1);
-#endif
-    ProcessResult run = RunCli(arguments);
-#ifdef _WIN32
-    _putenv_s("TARVILO_LANG", "en");
-#else
-    setenv("TARVILO_LANG", "en", 1);
-#endif
-    return run;
-}
 
 TEST(FailureLinesTest, TheFileAndTheReasonFollowTheStatus) {
     ScratchDir dir;
@@ -36,23 +20,23 @@ TEST(FailureLinesTest, TheFileAndTheReasonFollowTheStatus) {
     const std::string output = dir.Path("out.dxf");
     test::WriteFile(input, test::Section("  0\nLINE\n 10\n1.23456\n"));
     std::filesystem::create_directory(output);
-    const ProcessResult english = RunIn("en", {"-o", output, input});
+    const ProcessResult english = test::RunCliIn("en", {"-o", output, input});
     EXPECT_EQ(english.ExitStatus, 1);
     EXPECT_EQ(english.Stderr, input + ": Ошибка открытия файла DXF для записи\n" + input +
                                   ": File: " + output + "\n" + input +
                                   ": Reason: a folder has that name\n");
-    const ProcessResult russian = RunIn("ru", {"-o", output, input});
+    const ProcessResult russian = test::RunCliIn("ru", {"-o", output, input});
     EXPECT_EQ(russian.Stderr, input + ": Ошибка открытия файла DXF для записи\n" + input +
                                   ": Файл: " + output + "\n" + input +
                                   ": Причина: это имя папки\n");
-    const ProcessResult json = RunIn("en", {"--report", "json", "-o", output, input});
+    const ProcessResult json = test::RunCliIn("en", {"--report", "json", "-o", output, input});
     EXPECT_NE(json.Stdout.find(",\"systemReason\":{\"file\":\"output\",\"path\":"),
               std::string::npos)
         << json.Stdout;
     EXPECT_NE(json.Stdout.find(",\"kind\":\"isFolder\",\"code\":0}}"), std::string::npos)
         << json.Stdout;
     // Quiet: the status alone.
-    const ProcessResult quiet = RunIn("en", {"-q", "-o", output, input});
+    const ProcessResult quiet = test::RunCliIn("en", {"-q", "-o", output, input});
     EXPECT_EQ(quiet.Stderr, input + ": Ошибка открытия файла DXF для записи\n");
 }
 
@@ -62,7 +46,7 @@ TEST(FailureLinesTest, AValueThatIsNoNumberIsNamed) {
     ScratchDir dir;
     const std::string input = dir.Path("bad.dxf");
     test::WriteFile(input, "ENTITIES\n  0\nLWPOLYLINE\n 70\n     0\n 10\n1.2.3\n  0\n");
-    const ProcessResult run = RunIn("ru", {input});
+    const ProcessResult run = test::RunCliIn("ru", {input});
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_EQ(run.Stderr, input + ": '2.3' is not a valid integer value.\n" + input +
                               ": Значение «1.2.3» в строке 7 файла bad.dxf — не число. Копия не "

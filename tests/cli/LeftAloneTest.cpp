@@ -14,7 +14,6 @@ namespace {
 
 using test::ProcessResult;
 using test::ReadFile;
-using test::RunCli;
 using test::ScratchDir;
 using test::WriteFile;
 
@@ -37,15 +36,6 @@ std::string Field(const std::string& json, const std::string& name) {
     if (at == std::string::npos) return "absent";
     const std::size_t from = at + key.size();
     return json.substr(from, json.find_first_of(",}", from) - from);
-}
-
-ProcessResult RunIn(const char* language, const std::vector<std::string>& arguments) {
-#ifdef _WIN32
-    _putenv_s("TARVILO_LANG", language);
-#else
-    setenv("TARVILO_LANG", language, 1);
-#endif
-    return RunCli(arguments);
 }
 
 TEST(LeftAloneTest, TheWarningAndTheCountsTellWhatTheOptionsLeft) {
@@ -101,16 +91,16 @@ TEST(LeftAloneTest, TheWarningAndTheCountsTellWhatTheOptionsLeft) {
         WriteFile(input, c.Drawing);
         std::vector<std::string> arguments = c.Options;
         arguments.push_back(input);
-        const ProcessResult english = RunIn("en", arguments);
+        const ProcessResult english = test::RunCliIn("en", arguments);
         EXPECT_EQ(english.ExitStatus, 0);
         const std::string warned = c.English.empty() ? "" : input + ": " + c.English + "\n";
         EXPECT_EQ(english.Stderr, warned);
         // The copy does not hang on what is told: the same with JSON.
         const std::string copy = ReadFile(dir.Path("plan_fix.dxf"));
-        const ProcessResult russian = RunIn("ru", arguments);
+        const ProcessResult russian = test::RunCliIn("ru", arguments);
         EXPECT_EQ(russian.Stderr, c.Russian.empty() ? "" : input + ": " + c.Russian + "\n");
         arguments.insert(arguments.begin(), {"--report", "json"});
-        const ProcessResult json = RunIn("en", arguments);
+        const ProcessResult json = test::RunCliIn("en", arguments);
         EXPECT_EQ(json.Stderr, warned);
         EXPECT_EQ(ReadFile(dir.Path("plan_fix.dxf")), copy);
         EXPECT_EQ(Field(json.Stdout, "r12Polylines"), c.R12);
@@ -136,7 +126,7 @@ TEST(LeftAloneTest, TheExamplesWarnUnderTheDefaults) {
     for (const auto& c : cases) {
         ScratchDir dir;
         const std::string input = std::string(TARVILO_EXAMPLES_DIR) + "/" + c.Name;
-        const ProcessResult run = RunIn("en", {"-o", dir.Path("copy.dxf"), input});
+        const ProcessResult run = test::RunCliIn("en", {"-o", dir.Path("copy.dxf"), input});
         EXPECT_EQ(run.Stderr, input + ": " + c.Warning + "\n");
     }
 }

@@ -3,6 +3,7 @@
 #include "common/Exception.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -136,6 +137,25 @@ bool HasLinuxFailureFiles() {
 bool FileSnapshot::operator==(const FileSnapshot& other) const {
     return Bytes == other.Bytes && Inode == other.Inode &&
            Modified.tv_sec == other.Modified.tv_sec && Modified.tv_nsec == other.Modified.tv_nsec;
+}
+
+ProcessResult RunCliIn(const char* language, const std::vector<std::string>& args) {
+    const char* const was = std::getenv("TARVILO_LANG");
+    const std::string saved = was != nullptr ? was : "";
+    auto put = [](const char* value, bool set) {
+#ifdef _WIN32
+        _putenv_s("TARVILO_LANG", set ? value : ""); // "" removes it
+#else
+        if (set)
+            setenv("TARVILO_LANG", value, 1);
+        else
+            unsetenv("TARVILO_LANG");
+#endif
+    };
+    put(language, true);
+    ProcessResult run = RunCli(args);
+    put(saved.c_str(), was != nullptr);
+    return run;
 }
 
 } // namespace tarvilo::test

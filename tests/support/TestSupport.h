@@ -113,6 +113,9 @@ struct ProcessResult {
 };
 // `standardInput` is what the tool reads from its standard input.
 ProcessResult RunCli(const std::vector<std::string>& args, std::string_view standardInput = {});
+// The same with its messages in one language ("en", "ru"), as TARVILO_LANG
+// chooses; the variable is as it was afterwards.
+ProcessResult RunCliIn(const char* language, const std::vector<std::string>& args);
 
 // Whether Linux's /dev/full and /proc/self/mem can be reached, which the
 // tests of failed writes and reads provoke failures with. Under wine they can
