@@ -4,19 +4,21 @@ includes, sizes and folders it lets through and which it names."""
 
 import contextlib
 import importlib.machinery
-import importlib.util
 import io
 import pathlib
 import tempfile
+import types
 import unittest
 
 TOOL = pathlib.Path(__file__).resolve().parents[2] / "tools" / "check-shape"
 
 
 def load_tool():
+    # The tool is a script without a .py name: loaded by hand into a module
+    # of its own.
     loader = importlib.machinery.SourceFileLoader("check_shape", str(TOOL))
-    spec = importlib.util.spec_from_loader("check_shape", loader)
-    module = importlib.util.module_from_spec(spec)
+    module = types.ModuleType("check_shape")
+    module.__file__ = str(TOOL)
     loader.exec_module(module)
     return module
 
